@@ -1,0 +1,49 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace engine {
+
+// Plays sound for a host. The default backend plays nothing.
+class AudioBackend {
+public:
+    virtual ~AudioBackend() = default;
+    virtual void playBackgroundMusic(const std::string& path, bool loop) = 0;
+    virtual void stopBackgroundMusic() = 0;
+    virtual void playEffect(const std::string& path, bool loop, float pitch, float pan, float gain) = 0;
+};
+
+// What was asked of the audio engine, in order; kept by every backend so tests can look.
+struct AudioEvent {
+    enum class Kind { PlayMusic, StopMusic, PlayEffect };
+    Kind kind;
+    std::string name; // the asset name as the game gave it
+    bool loop = false;
+    float pitch = 1, pan = 0, gain = 1;
+};
+
+class AudioEngine {
+public:
+    static AudioEngine& getInstance();
+
+    void setBackend(std::unique_ptr<AudioBackend> backend);
+
+    void playBackgroundMusic(const std::string& name, bool loop);
+    void stopBackgroundMusic();
+    void playEffect(const std::string& name, bool loop = false, float pitch = 1.0f, float pan = 0.0f,
+                    float gain = 1.0f);
+
+    // The music playing now (empty when stopped) and the record of calls.
+    const std::string& currentMusic() const { return music; }
+    const std::vector<AudioEvent>& events() const { return record; }
+    void clearEvents() { record.clear(); }
+
+private:
+    std::unique_ptr<AudioBackend> output;
+    std::string music;
+    std::vector<AudioEvent> record;
+};
+
+} // namespace engine

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <map>
+#include <memory>
+#include <string>
+
+namespace engine {
+
+// Where the settings live between launches. load() fills the map (empty when nothing was
+// stored yet); save() persists all pairs and reports whether they reached storage.
+class SettingsBackend {
+public:
+    virtual ~SettingsBackend() = default;
+    virtual std::map<std::string, int> load() = 0;
+    virtual bool save(const std::map<std::string, int>& values) = 0;
+};
+
+// Key-value store of 32-bit integers; a missing key reads 0. Values are kept in memory and
+// reach the backend on flush().
+class SettingsStore {
+public:
+    static SettingsStore& getInstance();
+
+    // Replaces the backend and loads its values; null means memory only.
+    void setBackend(std::unique_ptr<SettingsBackend> backend);
+
+    int getIntegerForKey(const std::string& key) const;
+    void setIntegerForKey(const std::string& key, int value);
+    bool hasKey(const std::string& key) const;
+    bool flush();
+    // Drops all values and the backend (tests).
+    void reset();
+    const std::map<std::string, int>& values() const { return entries; }
+
+private:
+    std::map<std::string, int> entries;
+    std::unique_ptr<SettingsBackend> store;
+};
+
+} // namespace engine
