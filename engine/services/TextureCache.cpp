@@ -24,7 +24,10 @@ Texture* TextureCache::addImage(const std::string& name) {
     }
     std::string bytes;
     Image image;
-    if (!assets.readFile(name, bytes) || !Image::decodePng(bytes, image)) {
+    if (!assets.readFile(name, bytes)) {
+        return nullptr; // logged by Assets
+    }
+    if (!Image::decodePng(bytes, image)) {
         log("TextureCache: image \"%s\" is not a readable PNG", name.c_str());
         return nullptr;
     }
