@@ -390,9 +390,19 @@ private:
     FontLine line;
 };
 
+// Drops its references when the process ends, so leak checkers see every font freed.
+struct FontCache {
+    std::unordered_map<std::string, BitmapFont*> byPath;
+    ~FontCache() {
+        for (auto& [path, font] : byPath) {
+            font->release();
+        }
+    }
+};
+
 std::unordered_map<std::string, BitmapFont*>& fontsByPath() {
-    static std::unordered_map<std::string, BitmapFont*> fonts;
-    return fonts;
+    static FontCache cache;
+    return cache.byPath;
 }
 
 } // namespace
