@@ -138,6 +138,12 @@ INSTANTIATE_TEST_SUITE_P(
         return name;
     });
 
+TEST_F(BitmapFontTest, APageThatIsNoPngIsReportedOnceByTheTextureCache) {
+    EXPECT_EQ(BitmapFont::getOrLoad("badpage.fnt"), nullptr);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_NE(lines[0].find("garbage.png"), std::string::npos) << lines[0];
+}
+
 // Any bytes at all give a font or nothing with exactly one log line, never a crash or
 // undefined behaviour (the sanitizer build checks the latter).
 TEST_F(BitmapFontTest, SurvivesEveryPrefixAndRandomMutationsOfAGoodFile) {
