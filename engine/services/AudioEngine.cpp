@@ -1,15 +1,15 @@
 #include "engine/services/AudioEngine.h"
 
 #include "engine/base/Log.h"
+#include "engine/services/Assets.h"
 
 namespace engine {
 
 namespace {
 
-// The full path of a sound asset, empty when the name does not resolve. Until the asset
-// search paths exist the backend receives the name as given.
+// The full path of a sound asset, empty when the name does not resolve.
 std::string resolveSound(const std::string& name) {
-    return name;
+    return Assets::getInstance().fullPathForName(name);
 }
 
 AudioEvent makeEvent(AudioEvent::Kind kind, const std::string& name, bool loop) {
