@@ -300,6 +300,7 @@ bool FileSettingsBackend::backUpCurrentGeneration(std::string& failure) {
     ::unlink(backTempPath.c_str());
     if (::link(mainPath.c_str(), backTempPath.c_str()) == 0) {
         if (::rename(backTempPath.c_str(), backPath.c_str()) == 0) {
+            // When both names already were one file the rename keeps both.
             ::unlink(backTempPath.c_str());
             return true;
         }
