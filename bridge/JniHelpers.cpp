@@ -12,14 +12,16 @@ bool hasText(const char* methodName, const char* classPath, const char* text) {
     if (text != nullptr) {
         return true;
     }
-    engine::log("JniHelpers: %s.%s skipped, no text given", classPath != nullptr ? classPath : "(null)",
+    engine::log("JniHelpers: %s.%s skipped, no text given",
+                classPath != nullptr ? classPath : "(null)",
                 methodName != nullptr ? methodName : "(null)");
     return false;
 }
 
 // The Java string of `text`, or null (with any pending exception dropped) when the VM cannot
 // make one; a call must not be made with an exception pending.
-jstring makeJavaString(const engine::jni::StaticMethodInfo& info, const char* methodName, const char* text) {
+jstring makeJavaString(const engine::jni::StaticMethodInfo& info, const char* methodName,
+                       const char* text) {
     jstring string = info.env->NewStringUTF(text);
     if (string == nullptr) {
         if (info.env->ExceptionCheck()) {
@@ -41,7 +43,8 @@ void JniHelpers::jniCommonVoidCall(const char* methodName, const char* classPath
     info.env->DeleteLocalRef(info.classID);
 }
 
-void JniHelpers::jniCommonVoidCall(const char* methodName, const char* classPath, const char* text) {
+void JniHelpers::jniCommonVoidCall(const char* methodName, const char* classPath,
+                                   const char* text) {
     if (!hasText(methodName, classPath, text)) {
         return;
     }
@@ -70,7 +73,8 @@ void JniHelpers::jniCommonVoidCall(const char* methodName, const char* classPath
     if (string != nullptr) {
         // Converting a signed long to the signed 64-bit jlong keeps its value, so a negative
         // score arrives sign-extended also where long is 32 bits wide.
-        info.env->CallStaticVoidMethod(info.classID, info.methodID, string, static_cast<jlong>(value));
+        info.env->CallStaticVoidMethod(info.classID, info.methodID, string,
+                                       static_cast<jlong>(value));
         info.env->DeleteLocalRef(string);
     }
     info.env->DeleteLocalRef(info.classID);

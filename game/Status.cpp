@@ -14,10 +14,16 @@ namespace {
 const char* const kUnlockLevelKey = "unlocklevel";
 const char* const kStartCountKey = "status.aantalkeergestart";
 
-std::string highScoreKey(int index) { return "highscore" + std::to_string(index); }
-std::string starsKey(int index) { return "starsperlevel" + std::to_string(index); }
+std::string highScoreKey(int index) {
+    return "highscore" + std::to_string(index);
+}
+std::string starsKey(int index) {
+    return "starsperlevel" + std::to_string(index);
+}
 
-engine::SettingsStore& settings() { return engine::SettingsStore::getInstance(); }
+engine::SettingsStore& settings() {
+    return engine::SettingsStore::getInstance();
+}
 
 // The achievement for reaching a level, or none.
 const char* achievementForUnlockLevel(int level) {
@@ -53,7 +59,9 @@ engine::Array* loadList(std::string (*key)(int)) {
 
 } // namespace
 
-Status* Status::create() { return engine::createAutoreleased<Status>(); }
+Status* Status::create() {
+    return engine::createAutoreleased<Status>();
+}
 
 bool Status::init() {
     int launches = settings().getIntegerForKey(kStartCountKey) + 1;
@@ -69,9 +77,13 @@ Status::~Status() {
     engine::safeRelease(_starsperlevel);
 }
 
-int Status::getStartLevel() const { return startLevel; }
+int Status::getStartLevel() const {
+    return startLevel;
+}
 
-void Status::setStartLevel(int level) { startLevel = level; }
+void Status::setStartLevel(int level) {
+    startLevel = level;
+}
 
 void Status::doLoad() {
     engine::log("Ophalen high scores");
@@ -202,7 +214,8 @@ int Status::countOf(const engine::Array* list) {
 }
 
 int Status::entryOf(const engine::Array* list, int index) {
-    const auto* value = static_cast<const engine::Integer*>(list->objectAtIndex(static_cast<std::size_t>(index)));
+    const auto* value =
+        static_cast<const engine::Integer*>(list->objectAtIndex(static_cast<std::size_t>(index)));
     return value != nullptr ? value->getValue() : 0;
 }
 

@@ -77,9 +77,13 @@ void clearPendingException(JNIEnv* env) {
 
 } // namespace
 
-void setJavaVM(JavaVM* vm) { registeredVM.store(vm); }
+void setJavaVM(JavaVM* vm) {
+    registeredVM.store(vm);
+}
 
-JavaVM* getJavaVM() { return registeredVM.load(); }
+JavaVM* getJavaVM() {
+    return registeredVM.load();
+}
 
 bool getStaticMethodInfo(StaticMethodInfo& info, const char* className, const char* methodName,
                          const char* signature) {

@@ -24,7 +24,8 @@ class BridgeTest : public ::testing::Test {
 protected:
     void SetUp() override {
         TestJvm::takeJavaCalls();
-        previousSink = engine::setLogSink([this](const std::string& line) { logLines.push_back(line); });
+        previousSink =
+            engine::setLogSink([this](const std::string& line) { logLines.push_back(line); });
     }
     void TearDown() override {
         engine::setLogSink(previousSink);
@@ -54,7 +55,8 @@ TEST_F(BridgeTest, EveryOperationReachesItsJavaMethodWithItsArguments) {
         {"signIn", [] { NativeUtils::signIn(); }, "gameServicesSignIn()"},
         {"unlockAchievement", [] { NativeUtils::unlockAchievement(ACHIEVEMENT_LEVEL_7); },
          std::string("unlockAchievement(") + ACHIEVEMENT_LEVEL_7 + ")"},
-        {"unlockAchievement UTF-8", [] { NativeUtils::unlockAchievement("prestatie_\xC3\xA9\xC3\xA9n"); },
+        {"unlockAchievement UTF-8",
+         [] { NativeUtils::unlockAchievement("prestatie_\xC3\xA9\xC3\xA9n"); },
          "unlockAchievement(prestatie_\xC3\xA9\xC3\xA9n)"},
         {"submitScore", [] { NativeUtils::submitScore(LEADERBOARD_TOTAL_SCORE, 1234); },
          submitted(LEADERBOARD_TOTAL_SCORE, 1234)},
@@ -71,7 +73,13 @@ TEST_F(BridgeTest, EveryOperationReachesItsJavaMethodWithItsArguments) {
 }
 
 TEST_F(BridgeTest, ScoresArriveAsSignExtendedJavaLongs) {
-    const long scores[] = {-5, -1, 0, LONG_MIN, LONG_MIN + 1, LONG_MAX, static_cast<long>(INT_MIN) - 1,
+    const long scores[] = {-5,
+                           -1,
+                           0,
+                           LONG_MIN,
+                           LONG_MIN + 1,
+                           LONG_MAX,
+                           static_cast<long>(INT_MIN) - 1,
                            static_cast<long>(UINT_MAX)};
     for (long score : scores) {
         SCOPED_TRACE(score);
@@ -90,29 +98,30 @@ struct FailingLookup {
 TEST_F(BridgeTest, MissingClassOrMethodMakesEveryCallASilentNoOp) {
     const std::vector<FailingLookup> table = {
         {"missing class, no argument",
-         [] { JniHelpers::jniCommonVoidCall("gameServicesSignIn", kMissingClassPath); }, kMissingClassPath,
-         "gameServicesSignIn"},
+         [] { JniHelpers::jniCommonVoidCall("gameServicesSignIn", kMissingClassPath); },
+         kMissingClassPath, "gameServicesSignIn"},
         {"missing class, text",
-         [] { JniHelpers::jniCommonVoidCall("unlockAchievement", kMissingClassPath, "a"); }, kMissingClassPath,
-         "unlockAchievement"},
+         [] { JniHelpers::jniCommonVoidCall("unlockAchievement", kMissingClassPath, "a"); },
+         kMissingClassPath, "unlockAchievement"},
         {"missing class, text and long",
-         [] { JniHelpers::jniCommonVoidCall("submitScore", kMissingClassPath, "b", -5); }, kMissingClassPath,
-         "submitScore"},
+         [] { JniHelpers::jniCommonVoidCall("submitScore", kMissingClassPath, "b", -5); },
+         kMissingClassPath, "submitScore"},
         {"missing method, no argument",
          [] { JniHelpers::jniCommonVoidCall("showFriends", BRIDGE_CLASS_PATH); }, BRIDGE_CLASS_PATH,
          "showFriends"},
         {"missing method, text",
-         [] { JniHelpers::jniCommonVoidCall("revealAchievement", BRIDGE_CLASS_PATH, "a"); }, BRIDGE_CLASS_PATH,
-         "revealAchievement"},
+         [] { JniHelpers::jniCommonVoidCall("revealAchievement", BRIDGE_CLASS_PATH, "a"); },
+         BRIDGE_CLASS_PATH, "revealAchievement"},
         {"missing method, text and long",
          [] { JniHelpers::jniCommonVoidCall("incrementAchievement", BRIDGE_CLASS_PATH, "a", 3); },
          BRIDGE_CLASS_PATH, "incrementAchievement"},
         // The method exists, but not with the signature of the overload.
-        {"other signature, no argument", [] { JniHelpers::jniCommonVoidCall("submitScore", BRIDGE_CLASS_PATH); },
-         BRIDGE_CLASS_PATH, "submitScore"},
+        {"other signature, no argument",
+         [] { JniHelpers::jniCommonVoidCall("submitScore", BRIDGE_CLASS_PATH); }, BRIDGE_CLASS_PATH,
+         "submitScore"},
         {"other signature, text",
-         [] { JniHelpers::jniCommonVoidCall("showAchievements", BRIDGE_CLASS_PATH, "a"); }, BRIDGE_CLASS_PATH,
-         "showAchievements"},
+         [] { JniHelpers::jniCommonVoidCall("showAchievements", BRIDGE_CLASS_PATH, "a"); },
+         BRIDGE_CLASS_PATH, "showAchievements"},
         {"other signature, text and long",
          [] { JniHelpers::jniCommonVoidCall("unlockAchievement", BRIDGE_CLASS_PATH, "a", 1); },
          BRIDGE_CLASS_PATH, "unlockAchievement"},
@@ -140,7 +149,8 @@ TEST_F(BridgeTest, WithoutARegisteredVmEveryCallIsSkipped) {
     NativeUtils::showAchievements();
     NativeUtils::showLeaderboards();
     engine::jni::StaticMethodInfo info;
-    EXPECT_FALSE(engine::jni::getStaticMethodInfo(info, BRIDGE_CLASS_PATH, "showAchievements", "()V"));
+    EXPECT_FALSE(
+        engine::jni::getStaticMethodInfo(info, BRIDGE_CLASS_PATH, "showAchievements", "()V"));
     EXPECT_EQ(info.env, nullptr);
     EXPECT_EQ(info.classID, nullptr);
     EXPECT_EQ(info.methodID, nullptr);
@@ -174,7 +184,8 @@ TEST_F(BridgeTest, AThreadUnknownToTheVmIsAttachedForItsCallsAndDetachedWhenItEn
         NativeUtils::submitScore(LEADERBOARD_TOTAL_SCORE, -7);
     });
     caller.join();
-    EXPECT_EQ(TestJvm::takeJavaCalls(), (Calls{"gameServicesSignIn()", submitted(LEADERBOARD_TOTAL_SCORE, -7)}));
+    EXPECT_EQ(TestJvm::takeJavaCalls(),
+              (Calls{"gameServicesSignIn()", submitted(LEADERBOARD_TOTAL_SCORE, -7)}));
     EXPECT_FALSE(TestJvm::lastCallerAlive());
 
     // The main thread was attached when the VM was started; it stays attached.

@@ -20,13 +20,17 @@ using Values = std::map<std::string, int>;
 
 namespace {
 
-engine::SettingsStore& store() { return engine::SettingsStore::getInstance(); }
+engine::SettingsStore& store() {
+    return engine::SettingsStore::getInstance();
+}
 
 std::string submitted(const char* id, long score) {
     return std::string("submitScore(") + id + "," + std::to_string(score) + ")";
 }
 
-std::string unlocked(const char* id) { return std::string("unlockAchievement(") + id + ")"; }
+std::string unlocked(const char* id) {
+    return std::string("unlockAchievement(") + id + ")";
+}
 
 // A memory-only settings store with the given values, a recorder that has seen nothing, and the
 // log lines of the test.
@@ -35,7 +39,8 @@ protected:
     void SetUp() override {
         TestJvm::takeJavaCalls();
         store().reset();
-        previousSink = engine::setLogSink([this](const std::string& line) { logLines.push_back(line); });
+        previousSink =
+            engine::setLogSink([this](const std::string& line) { logLines.push_back(line); });
     }
     void TearDown() override {
         engine::safeRelease(status);
@@ -89,16 +94,21 @@ private:
 };
 
 TEST_F(StatusTest, CreationCountsTheLaunchAndLoadingReadsLevelNUnderSuffixNMinusOne) {
-    storeValues({{"status.aantalkeergestart", 6}, {"highscore0", 21}, {"highscore89", 290},
-                 {"starsperlevel0", 2}, {"starsperlevel89", 3}, {"starsperlevel1", 1}});
+    storeValues({{"status.aantalkeergestart", 6},
+                 {"highscore0", 21},
+                 {"highscore89", 290},
+                 {"starsperlevel0", 2},
+                 {"starsperlevel89", 3},
+                 {"starsperlevel1", 1}});
     status = Status::create();
     ASSERT_NE(status, nullptr);
     status->retain();
     EXPECT_EQ(store().getIntegerForKey("status.aantalkeergestart"), 7);
     EXPECT_EQ(status->getStartLevel(), 0);
     status->doLoad();
-    EXPECT_EQ(logLines, (std::vector<std::string>{"Status Init", "Ophalen high scores", "Einde Load status",
-                                                  "_starsperlevel->count() = 90", "_highscores->count() = 90"}));
+    EXPECT_EQ(logLines, (std::vector<std::string>{
+                            "Status Init", "Ophalen high scores", "Einde Load status",
+                            "_starsperlevel->count() = 90", "_highscores->count() = 90"}));
     EXPECT_EQ(status->getHighScoreLevel(1), 21);
     EXPECT_EQ(status->getHighScoreLevel(90), 290);
     EXPECT_EQ(status->getAantalStarsLevel(1), 2);
@@ -118,15 +128,26 @@ struct UnlockCase {
 
 TEST_F(StatusTest, SetUnlockLevelAcceptsCurrentUpTo90AndReportsIt) {
     const UnlockCase table[] = {
-        {4, 4, true, nullptr},  {2, 3, true, ACHIEVEMENT_LEVEL_3},   {3, 3, true, ACHIEVEMENT_LEVEL_3},
-        {2, 4, true, nullptr},  {4, 5, true, ACHIEVEMENT_LEVEL_5},   {1, 7, true, ACHIEVEMENT_LEVEL_7},
-        {11, 12, true, ACHIEVEMENT_LEVEL_12}, {12, 13, true, ACHIEVEMENT_LEVEL_13},
-        {13, 14, true, nullptr}, {89, 90, true, nullptr}, {90, 90, true, nullptr},
-        {5, 91, false, nullptr}, {5, 4, false, nullptr},   {1, 0, false, nullptr},
-        {90, 89, false, nullptr}, {0, 0, false, nullptr},
+        {4, 4, true, nullptr},
+        {2, 3, true, ACHIEVEMENT_LEVEL_3},
+        {3, 3, true, ACHIEVEMENT_LEVEL_3},
+        {2, 4, true, nullptr},
+        {4, 5, true, ACHIEVEMENT_LEVEL_5},
+        {1, 7, true, ACHIEVEMENT_LEVEL_7},
+        {11, 12, true, ACHIEVEMENT_LEVEL_12},
+        {12, 13, true, ACHIEVEMENT_LEVEL_13},
+        {13, 14, true, nullptr},
+        {89, 90, true, nullptr},
+        {90, 90, true, nullptr},
+        {5, 91, false, nullptr},
+        {5, 4, false, nullptr},
+        {1, 0, false, nullptr},
+        {90, 89, false, nullptr},
+        {0, 0, false, nullptr},
     };
     for (const UnlockCase& entry : table) {
-        SCOPED_TRACE("stored " + std::to_string(entry.stored) + ", level " + std::to_string(entry.level));
+        SCOPED_TRACE("stored " + std::to_string(entry.stored) + ", level " +
+                     std::to_string(entry.level));
         store().reset();
         storeValues({{"unlocklevel", entry.stored}, {"highscore2", 40}, {"highscore60", 35}});
         launch();
@@ -152,14 +173,16 @@ TEST_F(StatusTest, SetUnlockLevelAcceptsCurrentUpTo90AndReportsIt) {
 }
 
 TEST_F(StatusTest, StoredUnlockLevelIsClampedOnEveryReadButNotCorrected) {
-    const std::pair<int, int> table[] = {{0, 1}, {-5, 1}, {250, 90}, {1, 1}, {37, 37}, {90, 90}, {91, 90}};
+    const std::pair<int, int> table[] = {{0, 1},   {-5, 1},  {250, 90}, {1, 1},
+                                         {37, 37}, {90, 90}, {91, 90}};
     launch();
     for (const auto& [stored, read] : table) {
         SCOPED_TRACE(stored);
         store().setIntegerForKey("unlocklevel", stored);
         logLines.clear();
         EXPECT_EQ(status->getUnlockLevel(), read);
-        EXPECT_EQ(logLines, std::vector<std::string>{"unlocklevel na ophalen " + std::to_string(read)});
+        EXPECT_EQ(logLines,
+                  std::vector<std::string>{"unlocklevel na ophalen " + std::to_string(read)});
         EXPECT_EQ(store().getIntegerForKey("unlocklevel"), stored);
     }
     // A stored 0 still lets level 1 be unlocked, and refuses 0.
@@ -205,7 +228,8 @@ TEST_F(StatusTest, ALowerHighScoreKeepsTheBestButStillSavesEverything) {
 }
 
 TEST_F(StatusTest, LevelsOutsideOneTo90ReadZeroAndChangeNothing) {
-    storeValues({{"highscore0", 12}, {"starsperlevel0", 2}, {"highscore89", 9}, {"starsperlevel89", 1}});
+    storeValues(
+        {{"highscore0", 12}, {"starsperlevel0", 2}, {"highscore89", 9}, {"starsperlevel89", 1}});
     launch();
     const Values before = store().values();
     for (int level : {0, -1, 91, 1000}) {
@@ -213,8 +237,8 @@ TEST_F(StatusTest, LevelsOutsideOneTo90ReadZeroAndChangeNothing) {
         logLines.clear();
         EXPECT_EQ(status->getAantalStarsLevel(level), 0);
         EXPECT_EQ(logLines, (std::vector<std::string>{"getaantalstarslevel Starsarray count 90",
-                                                      "getaantalstarslevel parlevel " + std::to_string(level) +
-                                                          " onjuist"}));
+                                                      "getaantalstarslevel parlevel " +
+                                                          std::to_string(level) + " onjuist"}));
         EXPECT_EQ(status->getHighScoreLevel(level), 0);
         status->setHighScoreLevel(level, 300);
         status->setAantalStarsLevel(level, 3);
@@ -231,7 +255,8 @@ TEST_F(StatusTest, BeforeLoadingTotalsAreZeroAndSavingWritesNothing) {
     const Values before = store().values();
     EXPECT_EQ(status->getTotalPoints(), 0);
     EXPECT_EQ(status->getTotalStars(), 0);
-    EXPECT_EQ(logLines, (std::vector<std::string>{"Kanniet Status getTotalpoints 0", "Kanniet Status getTotalStars 0"}));
+    EXPECT_EQ(logLines, (std::vector<std::string>{"Kanniet Status getTotalpoints 0",
+                                                  "Kanniet Status getTotalStars 0"}));
     EXPECT_EQ(status->getAantalStarsLevel(1), 0);
     EXPECT_EQ(status->getHighScoreLevel(1), 0);
     status->setAantalStarsLevel(1, 3);
@@ -246,7 +271,8 @@ TEST_F(StatusTest, BeforeLoadingTotalsAreZeroAndSavingWritesNothing) {
     EXPECT_TRUE(status->setUnlockLevel(3));
     EXPECT_EQ(store().getIntegerForKey("unlocklevel"), 3);
     EXPECT_EQ(store().getIntegerForKey("highscore0"), 12);
-    EXPECT_EQ(TestJvm::takeJavaCalls(), (Calls{submitted(LEADERBOARD_LEVEL, 3), unlocked(ACHIEVEMENT_LEVEL_3)}));
+    EXPECT_EQ(TestJvm::takeJavaCalls(),
+              (Calls{submitted(LEADERBOARD_LEVEL, 3), unlocked(ACHIEVEMENT_LEVEL_3)}));
 }
 
 // Launches of the game against the engine's file-backed store in one data folder.
@@ -254,7 +280,8 @@ class StatusFileTest : public StatusTest {
 protected:
     void SetUp() override {
         StatusTest::SetUp();
-        std::string pattern = (std::filesystem::temp_directory_path() / "reken-status-XXXXXX").string();
+        std::string pattern =
+            (std::filesystem::temp_directory_path() / "reken-status-XXXXXX").string();
         ASSERT_NE(mkdtemp(pattern.data()), nullptr);
         dataFolder = pattern;
     }

@@ -74,9 +74,13 @@ std::string toString(JNIEnv* env, jstring text) {
 
 namespace TestJvm {
 
-JNIEnv* env() { return theVm().env; }
+JNIEnv* env() {
+    return theVm().env;
+}
 
-JavaVM* vm() { return theVm().vm; }
+JavaVM* vm() {
+    return theVm().vm;
+}
 
 std::vector<std::string> takeJavaCalls() {
     JNIEnv* jni = env();
