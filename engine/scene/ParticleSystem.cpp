@@ -15,7 +15,9 @@ namespace {
 constexpr float DEGREES_TO_RADIANS = 3.14159265358979323846f / 180.0f;
 const char* const UPDATE_KEY = "ParticleSystem::update";
 
-float clamp01(float v) { return std::clamp(v, 0.0f, 1.0f); }
+float clamp01(float v) {
+    return std::clamp(v, 0.0f, 1.0f);
+}
 
 Color4F varied(Color4F base, Color4F variance, EngineRandom& random) {
     return {clamp01(base.r + variance.r * random.nextMinusOneToOne()),
@@ -29,7 +31,9 @@ Color4F perSecond(Color4F from, Color4F to, float seconds) {
             (to.a - from.a) / seconds};
 }
 
-std::uint8_t toByte(float unit) { return static_cast<std::uint8_t>(std::lround(clamp01(unit) * 255.0f)); }
+std::uint8_t toByte(float unit) {
+    return static_cast<std::uint8_t>(std::lround(clamp01(unit) * 255.0f));
+}
 } // namespace
 
 ParticleSystem* ParticleSystem::create(int totalParticles) {
@@ -50,7 +54,9 @@ bool ParticleSystem::initWithTotalParticles(int totalParticles) {
     return true;
 }
 
-ParticleSystem::~ParticleSystem() { safeRelease(texture); }
+ParticleSystem::~ParticleSystem() {
+    safeRelease(texture);
+}
 
 void ParticleSystem::setTotalParticles(int total) {
     const std::size_t size = static_cast<std::size_t>(std::max(total, 0));
@@ -136,7 +142,8 @@ Vec2 ParticleSystem::emitterOrigin() const {
 void ParticleSystem::initParticle(Particle& p, Vec2 origin, EngineRandom& random) const {
     p.timeToLive = std::max(0.0f, life + lifeVariance * random.nextMinusOneToOne());
     p.origin = origin;
-    p.position = {positionVariance.x * random.nextMinusOneToOne(), positionVariance.y * random.nextMinusOneToOne()};
+    p.position = {positionVariance.x * random.nextMinusOneToOne(),
+                  positionVariance.y * random.nextMinusOneToOne()};
 
     const float lifeForRates = p.timeToLive > 0 ? p.timeToLive : 1.0f;
     const Color4F fromColor = varied(startColor, startColorVariance, random);
@@ -148,7 +155,8 @@ void ParticleSystem::initParticle(Particle& p, Vec2 origin, EngineRandom& random
     if (endSize == END_SIZE_KEEPS_START_SIZE) {
         p.sizePerSecond = 0;
     } else {
-        const float finalSize = std::max(0.0f, endSize + endSizeVariance * random.nextMinusOneToOne());
+        const float finalSize =
+            std::max(0.0f, endSize + endSizeVariance * random.nextMinusOneToOne());
         p.sizePerSecond = (finalSize - p.size) / lifeForRates;
     }
 
@@ -156,10 +164,12 @@ void ParticleSystem::initParticle(Particle& p, Vec2 origin, EngineRandom& random
     const float finalRotation = endSpin + endSpinVariance * random.nextMinusOneToOne();
     p.rotationPerSecond = (finalRotation - p.rotation) / lifeForRates;
 
-    const float direction = (angle + angleVariance * random.nextMinusOneToOne()) * DEGREES_TO_RADIANS;
+    const float direction =
+        (angle + angleVariance * random.nextMinusOneToOne()) * DEGREES_TO_RADIANS;
     const float initialSpeed = speed + speedVariance * random.nextMinusOneToOne();
     p.velocity = {std::cos(direction) * initialSpeed, std::sin(direction) * initialSpeed};
-    p.radialAcceleration = radialAcceleration + radialAccelerationVariance * random.nextMinusOneToOne();
+    p.radialAcceleration =
+        radialAcceleration + radialAccelerationVariance * random.nextMinusOneToOne();
     p.tangentialAcceleration =
         tangentialAcceleration + tangentialAccelerationVariance * random.nextMinusOneToOne();
 }
@@ -181,7 +191,8 @@ void ParticleSystem::advanceParticles(float dt) {
             radial = p.position * (1.0f / distance);
         }
         const Vec2 tangential{-radial.y, radial.x};
-        const Vec2 acceleration = gravity + radial * p.radialAcceleration + tangential * p.tangentialAcceleration;
+        const Vec2 acceleration =
+            gravity + radial * p.radialAcceleration + tangential * p.tangentialAcceleration;
         p.velocity = p.velocity + acceleration * dt;
         p.position = p.position + p.velocity * dt;
         p.color = {p.color.r + p.colorPerSecond.r * dt, p.color.g + p.colorPerSecond.g * dt,
@@ -211,8 +222,10 @@ void ParticleSystem::draw(DrawList& list, const AffineTransform& world) const {
         const float cosR = std::cos(radians), sinR = std::sin(radians);
         const AffineTransform spin{cosR, sinR, -sinR, cosR, centre.x, centre.y};
         const AffineTransform particleToWorld = world.concat(spin);
-        const Color4B color{toByte(p.color.r), toByte(p.color.g), toByte(p.color.b), toByte(p.color.a * nodeOpacity)};
-        list.add(makeQuad(particleToWorld, {-half, -half, p.size, p.size}, texture, 0, 0, 1, 1, color, blend));
+        const Color4B color{toByte(p.color.r), toByte(p.color.g), toByte(p.color.b),
+                            toByte(p.color.a * nodeOpacity)};
+        list.add(makeQuad(particleToWorld, {-half, -half, p.size, p.size}, texture, 0, 0, 1, 1,
+                          color, blend));
     }
 }
 

@@ -135,8 +135,8 @@ public:
 
 private:
     struct Particle {
-        Vec2 position;  // offset from the point of birth
-        Vec2 origin;    // the point of birth: world space when free, node space when relative
+        Vec2 position; // offset from the point of birth
+        Vec2 origin;   // the point of birth: world space when free, node space when relative
         Vec2 velocity;
         Color4F color;
         Color4F colorPerSecond;

@@ -97,16 +97,22 @@ TableViewCell* TableView::cellAtIndex(ssize_t idx) const {
     return nullptr;
 }
 
-float TableView::maxScrollFromTop() const { return std::max(0.0f, contentHeight() - getViewSize().height); }
+float TableView::maxScrollFromTop() const {
+    return std::max(0.0f, contentHeight() - getViewSize().height);
+}
 
-Vec2 TableView::getContentOffset() const { return container->getPosition(); }
+Vec2 TableView::getContentOffset() const {
+    return container->getPosition();
+}
 
 void TableView::setContentOffset(Vec2 offset) {
     const float wanted = offset.y - (getViewSize().height - contentHeight());
     scrollBy(wanted - scrollFromTop);
 }
 
-Vec2 TableView::getMinContainerOffset() const { return {0, getViewSize().height - contentHeight()}; }
+Vec2 TableView::getMinContainerOffset() const {
+    return {0, getViewSize().height - contentHeight()};
+}
 
 Vec2 TableView::getMaxContainerOffset() const {
     return {0, getViewSize().height - contentHeight() + maxScrollFromTop()};
@@ -171,8 +177,9 @@ void TableView::showCellAtIndex(ssize_t idx) {
     if (cell->getParent() == nullptr) {
         container->addChild(cell);
     }
-    auto place = std::lower_bound(cellsUsed.begin(), cellsUsed.end(), idx,
-                                  [](const TableViewCell* c, ssize_t i) { return c->getIdx() < i; });
+    auto place =
+        std::lower_bound(cellsUsed.begin(), cellsUsed.end(), idx,
+                         [](const TableViewCell* c, ssize_t i) { return c->getIdx() < i; });
     cellsUsed.insert(place, cell);
 }
 
@@ -258,6 +265,8 @@ void TableView::beforeChildren(DrawList& list, const AffineTransform& world) con
     list.pushClip(world.applyToRect({0, 0, size.width, size.height}));
 }
 
-void TableView::afterChildren(DrawList& list, const AffineTransform&) const { list.popClip(); }
+void TableView::afterChildren(DrawList& list, const AffineTransform&) const {
+    list.popClip();
+}
 
 } // namespace engine

@@ -105,8 +105,8 @@ private:
 
     bool touching = false;
     bool dragging = false;
-    Vec2 touchStart;     // node space
-    Vec2 lastDragPoint;  // node space
+    Vec2 touchStart;    // node space
+    Vec2 lastDragPoint; // node space
 };
 
 } // namespace engine

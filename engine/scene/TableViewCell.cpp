@@ -2,6 +2,8 @@
 
 namespace engine {
 
-TableViewCell* TableViewCell::create() { return createAutoreleased<TableViewCell>(); }
+TableViewCell* TableViewCell::create() {
+    return createAutoreleased<TableViewCell>();
+}
 
 } // namespace engine

@@ -44,7 +44,9 @@ bool TransitionFade::initWithDuration(float seconds, Scene* next, Color3B fadeCo
     return true;
 }
 
-TransitionFade::~TransitionFade() { releaseScenes(); }
+TransitionFade::~TransitionFade() {
+    releaseScenes();
+}
 
 void TransitionFade::takeOverFrom(Scene* outgoing) {
     safeRelease(outScene);
@@ -84,7 +86,9 @@ void TransitionFade::update(float dt) {
     }
 }
 
-bool TransitionFade::inSecondHalf() const { return inScene != nullptr && inScene->isRunning(); }
+bool TransitionFade::inSecondHalf() const {
+    return inScene != nullptr && inScene->isRunning();
+}
 
 void TransitionFade::finish() {
     finished = true;

@@ -56,7 +56,9 @@ protected:
 
     void writePng(const std::string& name, int width, int height) {
         std::vector<unsigned char> pixels(static_cast<std::size_t>(width * height * 4), 200);
-        ASSERT_NE(stbi_write_png((folder + "/" + name).c_str(), width, height, 4, pixels.data(), width * 4), 0);
+        ASSERT_NE(stbi_write_png((folder + "/" + name).c_str(), width, height, 4, pixels.data(),
+                                 width * 4),
+                  0);
     }
 
     static std::vector<DrawQuad> drawn() {
@@ -67,7 +69,9 @@ protected:
 
     static Sprite* tinted(const char* image, Color3B color) {
         Sprite* sprite = Sprite::create(image);
-        sprite->setColor(color);
+        if (sprite != nullptr) {
+            sprite->setColor(color);
+        }
         return sprite;
     }
 
@@ -92,7 +96,8 @@ struct TransformCase {
     std::vector<Vec2> corners;
 };
 
-class SpriteTransformTest : public DrawListTest, public ::testing::WithParamInterface<TransformCase> {};
+class SpriteTransformTest : public DrawListTest,
+                            public ::testing::WithParamInterface<TransformCase> {};
 
 // A 40 x 20 image anchored at (0.25, 0.5), scaled (2, 0.5), at (10, 20) in a parent at (100, 50).
 // Relative to the anchor its corners are (-10, -10), (30, -10), (-10, 10), (30, 10); scaling and
@@ -133,7 +138,8 @@ INSTANTIATE_TEST_SUITE_P(
         // x' = 2x + 0.5y, y' = 0.5y; then + (10, 20) + (100, 50).
         TransformCase{"skewX", 45, 0, 1, {{85, 65}, {165, 65}, {95, 75}, {175, 75}}},
         // x' = 2x, y' = 2x + 0.5y; then + (10, 20), doubled by the parent, + (100, 50).
-        TransformCase{"skewYInScaledParent", 0, 45, 2, {{80, 40}, {240, 200}, {80, 60}, {240, 220}}}),
+        TransformCase{
+            "skewYInScaledParent", 0, 45, 2, {{80, 40}, {240, 200}, {80, 60}, {240, 220}}}),
     [](const ::testing::TestParamInfo<TransformCase>& info) { return info.param.name; });
 
 TEST_F(DrawListTest, DrawingOrderFollowsZAndInvisibleBranchesDrawNothing) {
@@ -167,9 +173,10 @@ public:
         TableViewCell* cell = table->dequeueCell();
         if (cell == nullptr) {
             cell = TableViewCell::create();
-            Sprite* image = Sprite::create("block.png");
-            image->setAnchorPoint({0, 0});
-            cell->addChild(image);
+            if (Sprite* image = Sprite::create("block.png")) {
+                image->setAnchorPoint({0, 0});
+                cell->addChild(image);
+            }
         }
         return cell;
     }
@@ -236,7 +243,8 @@ TEST_F(DrawListTest, FadeDrawsTheVisibleSceneUnderAFullScreenColour) {
         int fadeAlpha; // of the colour on top
     };
     int ticked = 0;
-    for (const Moment& m : {Moment{6, 1, 102}, Moment{14, 1, 238}, Moment{16, 2, 238}, Moment{27, 2, 51}}) {
+    for (const Moment& m :
+         {Moment{6, 1, 102}, Moment{14, 1, 238}, Moment{16, 2, 238}, Moment{27, 2, 51}}) {
         for (; ticked < m.ticks; ++ticked) {
             SceneManager::getInstance().tick(FRAME);
         }

@@ -25,7 +25,9 @@ Vec2 centreOf(const DrawQuad& quad) {
     return sum * 0.25f;
 }
 
-float distance(Vec2 a, Vec2 b) { return std::hypot(a.x - b.x, a.y - b.y); }
+float distance(Vec2 a, Vec2 b) {
+    return std::hypot(a.x - b.x, a.y - b.y);
+}
 
 class ParticleSystemTest : public ::testing::Test {
 protected:
@@ -114,7 +116,8 @@ TEST_F(ParticleSystemTest, StarBurstEmitsTenAtOnceThenLeavesItsParentWhenTheLast
         ASSERT_LE(burst->getParticleCount(), previous) << "no particle follows the first ten";
         previous = burst->getParticleCount();
         if (ticksRun * FRAME < 9.7f) {
-            ASSERT_EQ(previous, 10) << "none dies before its shortest life, at " << ticksRun * FRAME;
+            ASSERT_EQ(previous, 10)
+                << "none dies before its shortest life, at " << ticksRun * FRAME;
         }
     }
     EXPECT_EQ(burst->getParent(), nullptr);
@@ -172,11 +175,12 @@ struct MotionCase {
     Vec2 gravity;
     float radial;
     float tangential;
-    Vec2 expected;  // offset from the emitter after one second
+    Vec2 expected; // offset from the emitter after one second
     float tolerance;
 };
 
-class ParticleMotionTest : public ParticleSystemTest, public ::testing::WithParamInterface<MotionCase> {};
+class ParticleMotionTest : public ParticleSystemTest,
+                           public ::testing::WithParamInterface<MotionCase> {};
 
 TEST_P(ParticleMotionTest, OneSecondOfFlight) {
     const MotionCase& c = GetParam();

@@ -34,7 +34,9 @@ public:
         cell->setTag(static_cast<int>(idx));
         return cell;
     }
-    void tableCellTouched(TableView*, TableViewCell* cell) override { touched.push_back(cell->getIdx()); }
+    void tableCellTouched(TableView*, TableViewCell* cell) override {
+        touched.push_back(cell->getIdx());
+    }
     void scrollViewDidScroll(TableView*) override { ++scrolls; }
     void scrollViewDidZoom(TableView*) override {}
 
@@ -130,7 +132,8 @@ TEST_F(TableViewTest, DraggingToTheEndAndBackClampsAndReusesCells) {
     table->reloadData();
     drag({160, 100}, {160, 500}); // further than the content can go
     EXPECT_EQ(shownRows(), range(3, 9));
-    EXPECT_FLOAT_EQ(table->cellAtIndex(9)->convertToWorldSpace({0, 0}).y, VIEW_BOTTOM) << "held at the end";
+    EXPECT_FLOAT_EQ(table->cellAtIndex(9)->convertToWorldSpace({0, 0}).y, VIEW_BOTTOM)
+        << "held at the end";
     EXPECT_GT(rows.scrolls, 0);
 
     drag({160, 400}, {160, 0});

@@ -28,6 +28,9 @@ class LoggedScene : public Scene {
 public:
     static LoggedScene* create(const std::string& name) {
         LoggedScene* scene = createAutoreleased<LoggedScene>();
+        if (scene == nullptr) {
+            return nullptr;
+        }
         scene->name = name;
         sceneLogs[name] = {};
         return scene;
@@ -98,23 +101,26 @@ TEST_F(TransitionFadeTest, NewSceneEntersAtHalfTimeAndRunsOnItsOwnAfterTheFade) 
     ticks(60);
     EXPECT_EQ(sceneLogs["new"].enters, 1) << "no second onEnter";
     EXPECT_EQ(sceneLogs["new"].exits, 0);
-    EXPECT_NEAR(sceneLogs["new"].frames, 15 + 60, 1) << "its per-frame function runs from half time on";
+    EXPECT_NEAR(sceneLogs["new"].frames, 15 + 60, 1)
+        << "its per-frame function runs from half time on";
     EXPECT_FALSE(sceneLogs["new"].destroyed);
 }
 
 TEST_F(TransitionFadeTest, ScenesLeaveCleanlyWhenTheFadeIsCutShort) {
     struct Case {
         const char* name;
-        int ticksBefore;  // into the fade
-        bool byReplace;   // else by a reset of the manager
+        int ticksBefore; // into the fade
+        bool byReplace;  // else by a reset of the manager
     };
-    for (const Case& c : {Case{"replacedWhileFadingOut", 5, true}, Case{"replacedWhileFadingIn", 20, true},
-                          Case{"resetWhileFadingIn", 20, false}}) {
+    for (const Case& c :
+         {Case{"replacedWhileFadingOut", 5, true}, Case{"replacedWhileFadingIn", 20, true},
+          Case{"resetWhileFadingIn", 20, false}}) {
         SCOPED_TRACE(c.name);
         sceneLogs.clear();
         SceneManager::getInstance().reset();
         SceneManager::getInstance().runWithScene(LoggedScene::create("old"));
-        SceneManager::getInstance().replaceScene(TransitionFade::create(0.5f, LoggedScene::create("new")));
+        SceneManager::getInstance().replaceScene(
+            TransitionFade::create(0.5f, LoggedScene::create("new")));
         ticks(c.ticksBefore);
         if (c.byReplace) {
             SceneManager::getInstance().replaceScene(LoggedScene::create("third"));
