@@ -21,8 +21,8 @@ struct Candidate {
 // while a replacement waits for the next frame.
 bool sceneTakesTouches(const Scene* scene) {
     const SceneManager& manager = SceneManager::getInstance();
-    return scene != nullptr && manager.getRunningScene() == scene && manager.getPendingScene() == nullptr &&
-           !scene->isTransition();
+    return scene != nullptr && manager.getRunningScene() == scene &&
+           manager.getPendingScene() == nullptr && !scene->isTransition();
 }
 
 bool holdsListener(const Node* node, const TouchListener* listener) {
@@ -34,8 +34,8 @@ bool holdsListener(const Node* node, const TouchListener* listener) {
 // then the other children.
 void collectInDrawingOrder(Node* node, std::vector<Candidate>& out) {
     const auto& children = node->getChildren();
-    auto firstFront =
-        std::find_if(children.begin(), children.end(), [](const Node* c) { return c->getLocalZOrder() >= 0; });
+    auto firstFront = std::find_if(children.begin(), children.end(),
+                                   [](const Node* c) { return c->getLocalZOrder() >= 0; });
     for (auto it = children.begin(); it != firstFront; ++it) {
         collectInDrawingOrder(*it, out);
     }
@@ -64,7 +64,9 @@ void releaseAll(const std::vector<Candidate>& candidates) {
 }
 
 // A handler may have removed its node, its listener or the whole scene in the meantime.
-bool stillAttached(const Candidate& c) { return c.node->isRunning() && holdsListener(c.node, c.listener); }
+bool stillAttached(const Candidate& c) {
+    return c.node->isRunning() && holdsListener(c.node, c.listener);
+}
 
 } // namespace
 
@@ -73,7 +75,9 @@ TouchDispatcher& TouchDispatcher::getInstance() {
     return dispatcher;
 }
 
-TouchDispatcher::~TouchDispatcher() { reset(); }
+TouchDispatcher::~TouchDispatcher() {
+    reset();
+}
 
 void TouchDispatcher::reset() {
     std::map<int, TrackedTouch> old;
@@ -156,11 +160,17 @@ void TouchDispatcher::touchBegan(int id, Vec2 framePixel) {
     scene->release();
 }
 
-void TouchDispatcher::touchMoved(int id, Vec2 framePixel) { dispatch(id, framePixel, Phase::Moved); }
+void TouchDispatcher::touchMoved(int id, Vec2 framePixel) {
+    dispatch(id, framePixel, Phase::Moved);
+}
 
-void TouchDispatcher::touchEnded(int id, Vec2 framePixel) { dispatch(id, framePixel, Phase::Ended); }
+void TouchDispatcher::touchEnded(int id, Vec2 framePixel) {
+    dispatch(id, framePixel, Phase::Ended);
+}
 
-void TouchDispatcher::touchCancelled(int id, Vec2 framePixel) { dispatch(id, framePixel, Phase::Cancelled); }
+void TouchDispatcher::touchCancelled(int id, Vec2 framePixel) {
+    dispatch(id, framePixel, Phase::Cancelled);
+}
 
 void TouchDispatcher::dispatch(int id, Vec2 framePixel, Phase phase) {
     auto found = tracked.find(id);
@@ -202,7 +212,8 @@ bool TouchDispatcher::deliver(TrackedTouch& entry, Phase phase) {
     std::vector<Candidate> live;
     std::vector<TouchListener*> kept;
     for (TouchListener* claimant : entry.claimants) {
-        auto match = std::find_if(all.begin(), all.end(), [&](const Candidate& c) { return c.listener == claimant; });
+        auto match = std::find_if(all.begin(), all.end(),
+                                  [&](const Candidate& c) { return c.listener == claimant; });
         if (match != all.end()) {
             live.push_back(*match);
             kept.push_back(claimant);
@@ -222,7 +233,7 @@ bool TouchDispatcher::deliver(TrackedTouch& entry, Phase phase) {
         if (!sceneTakesTouches(scene)) {
             cancelled = true;
         }
-        std::function<void(Touch*)> handler = cancelled                ? c.listener->onTouchCancelled
+        std::function<void(Touch*)> handler = cancelled               ? c.listener->onTouchCancelled
                                               : phase == Phase::Ended ? c.listener->onTouchEnded
                                                                       : c.listener->onTouchMoved;
         if (handler) {

@@ -20,7 +20,8 @@ class TouchListener;
 //
 // A new touch is offered to the listeners of the running scene front-most first: the reverse
 // of drawing order, where a node's listeners sit above its own drawing and below its children
-// with z >= 0. Visibility does not hide a listener; listeners that care (menus) check it.
+// with z >= 0, and a node's later listener above its earlier one. Visibility does not hide a
+// listener; listeners that care (menus) check it. A disabled listener is not offered new touches.
 // A claiming listener keeps the touch's moved, ended and cancelled calls; a swallowing claim
 // stops the touch there, any other answer lets it go on to the listeners behind.
 //

@@ -31,15 +31,17 @@ Size sizeInDesignUnits(const Texture* texture) {
 }
 } // namespace
 
-ImageMenuItem::ImageMenuItem() { setAnchorPoint({0.5f, 0.5f}); }
+ImageMenuItem::ImageMenuItem() {
+    setAnchorPoint({0.5f, 0.5f});
+}
 
 ImageMenuItem::~ImageMenuItem() {
     safeRelease(normal);
     safeRelease(pressed);
 }
 
-ImageMenuItem* ImageMenuItem::create(const std::string& normalImage, const std::string& pressedImage,
-                                     Callback callback) {
+ImageMenuItem* ImageMenuItem::create(const std::string& normalImage,
+                                     const std::string& pressedImage, Callback callback) {
     ImageMenuItem* item = new (std::nothrow) ImageMenuItem();
     if (item == nullptr) {
         return nullptr;
@@ -83,7 +85,9 @@ const std::string& ImageMenuItem::getShownImageName() const {
     return isSelected() ? getPressedImageName() : getNormalImageName();
 }
 
-const Texture* ImageMenuItem::shownTexture() const { return isSelected() ? pressed : normal; }
+const Texture* ImageMenuItem::shownTexture() const {
+    return isSelected() ? pressed : normal;
+}
 
 void ImageMenuItem::draw(DrawList& list, const AffineTransform& world) const {
     const Texture* texture = shownTexture();
@@ -93,8 +97,8 @@ void ImageMenuItem::draw(DrawList& list, const AffineTransform& world) const {
     // A pressed image of another size is centred on the item.
     const Size content = getContentSize();
     const Size shown = sizeInDesignUnits(texture);
-    const Rect area{(content.width - shown.width) / 2, (content.height - shown.height) / 2, shown.width,
-                    shown.height};
+    const Rect area{(content.width - shown.width) / 2, (content.height - shown.height) / 2,
+                    shown.width, shown.height};
     list.add(makeQuad(world, area, texture, 0, 0, 1, 1, getDisplayedColor(), BlendMode::Normal));
 }
 

@@ -15,7 +15,8 @@ public:
     // Nothing, with one log line naming the file, when either image cannot be loaded.
     static ImageMenuItem* create(const std::string& normalImage, const std::string& pressedImage,
                                  Callback callback);
-    bool initWithImages(const std::string& normalImage, const std::string& pressedImage, Callback callback);
+    bool initWithImages(const std::string& normalImage, const std::string& pressedImage,
+                        Callback callback);
     ~ImageMenuItem() override;
     const char* getTypeName() const override { return "ImageMenuItem"; }
 

@@ -7,7 +7,9 @@
 
 namespace engine {
 
-Menu* Menu::create() { return createAutoreleased<Menu>(); }
+Menu* Menu::create() {
+    return createAutoreleased<Menu>();
+}
 
 Menu* Menu::createWithItems(const std::vector<MenuItem*>& items) {
     Menu* menu = new (std::nothrow) Menu();
@@ -43,7 +45,9 @@ bool Menu::initWithItems(const std::vector<MenuItem*>& items) {
     return true;
 }
 
-Menu::~Menu() { safeRelease(heldItem); }
+Menu::~Menu() {
+    safeRelease(heldItem);
+}
 
 void Menu::onEnter() {
     Node::onEnter();
@@ -77,7 +81,8 @@ void Menu::onExit() {
 MenuItem* Menu::getItemAt(Vec2 menuPoint) const {
     for (Node* child : getChildren()) {
         auto* item = dynamic_cast<MenuItem*>(child);
-        if (item != nullptr && item->isVisible() && item->isEnabled() && item->rect().containsPoint(menuPoint)) {
+        if (item != nullptr && item->isVisible() && item->isEnabled() &&
+            item->rect().containsPoint(menuPoint)) {
             return item;
         }
     }

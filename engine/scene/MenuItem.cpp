@@ -2,7 +2,9 @@
 
 namespace engine {
 
-MenuItem* MenuItem::create(Callback callback) { return createAutoreleased<MenuItem>(std::move(callback)); }
+MenuItem* MenuItem::create(Callback callback) {
+    return createAutoreleased<MenuItem>(std::move(callback));
+}
 
 bool MenuItem::init(Callback itemCallback) {
     callback = std::move(itemCallback);

@@ -76,7 +76,8 @@ protected:
 
     ImageMenuItem* makeButton(Vec2 where, std::vector<Ref*>& senders) {
         ImageMenuItem* item =
-            ImageMenuItem::create("button.png", "button_zwart.png", [&senders](Ref* sender) { senders.push_back(sender); });
+            ImageMenuItem::create("button.png", "button_zwart.png",
+                                  [&senders](Ref* sender) { senders.push_back(sender); });
         EXPECT_NE(item, nullptr);
         if (item != nullptr) {
             item->setPosition(where);
@@ -85,9 +86,15 @@ protected:
     }
 
     static Vec2 pixel(Vec2 design) { return {design.x * 2, 960 - design.y * 2}; }
-    static void began(Vec2 design, int id = 1) { TouchDispatcher::getInstance().touchBegan(id, pixel(design)); }
-    static void moved(Vec2 design, int id = 1) { TouchDispatcher::getInstance().touchMoved(id, pixel(design)); }
-    static void ended(Vec2 design, int id = 1) { TouchDispatcher::getInstance().touchEnded(id, pixel(design)); }
+    static void began(Vec2 design, int id = 1) {
+        TouchDispatcher::getInstance().touchBegan(id, pixel(design));
+    }
+    static void moved(Vec2 design, int id = 1) {
+        TouchDispatcher::getInstance().touchMoved(id, pixel(design));
+    }
+    static void ended(Vec2 design, int id = 1) {
+        TouchDispatcher::getInstance().touchEnded(id, pixel(design));
+    }
 
     // A full-screen listener behind the menu, like a screen that takes every touch it gets.
     void addCatcherBehind() {
@@ -314,7 +321,8 @@ TEST_F(MenuTest, MenuTakenOutWhileHeldLetsGoAndTakesNewTouchesWhenBack) {
 
     layer->addChild(menu);
     menu->release();
-    EXPECT_EQ(menu->getTouchListeners().size(), 1u) << "entering again does not add a second listener";
+    EXPECT_EQ(menu->getTouchListeners().size(), 1u)
+        << "entering again does not add a second listener";
     began({160, 240});
     ended({160, 240});
     EXPECT_EQ(fired.size(), 1u);

@@ -143,6 +143,7 @@ struct TransformCase {
     Vec2 world;
 };
 
+// clang-format off
 const TransformCase transformCases[] = {
     {"position", {0, 0}, {0, 0}, {0, 0}, 1, {100, 50}, {0, 0}, {40, 20}, 1, 1, 0, 0, {40, 20}, {140, 70}},
     {"centre anchor", {0, 0}, {0, 0}, {0, 0}, 1, {100, 50}, {0.5f, 0.5f}, {40, 20}, 1, 1, 0, 0, {0, 0}, {80, 40}},
@@ -159,6 +160,7 @@ const TransformCase transformCases[] = {
     {"everything at once", {30, 40}, {0.5f, 0.5f}, {20, 20}, 2, {10, 0}, {0.5f, 0}, {8, 4}, 1.5f, 1.5f, 0, 30,
      {8, 0}, {42, 26.9282f}},
 };
+// clang-format on
 
 TEST_F(NodeTest, NodeToWorldCombinesPositionAnchorScaleSkewAndParentAndNodeSpaceIsItsInverse) {
     Scene* scene = runScene();
@@ -199,7 +201,7 @@ TEST_F(NodeTest, BoundingBoxIsTheContentInTheParentsSpace) {
         float skewX;
         Rect box;
     } cases[] = {
-        {"anchored at its centre and halved", {100, 50}, {0.5f, 0.5f}, 0.5f, 0.5f, 0, {90, 45, 20, 10}},
+        {"centred and halved", {100, 50}, {0.5f, 0.5f}, 0.5f, 0.5f, 0, {90, 45, 20, 10}},
         {"mirrored on x", {100, 0}, {0, 0}, -1, 1, 0, {60, 0, 40, 20}},
         {"skewed", {0, 0}, {0, 0}, 1, 1, 45, {0, 0, 60, 20}},
     };

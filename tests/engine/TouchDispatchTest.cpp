@@ -34,14 +34,18 @@ public:
             }
             return claims;
         };
-        pad->listener->onTouchMoved = [name, &events](Touch*) { events.push_back(name + " moved"); };
+        pad->listener->onTouchMoved = [name, &events](Touch*) {
+            events.push_back(name + " moved");
+        };
         pad->listener->onTouchEnded = [pad, name, &events](Touch*) {
             events.push_back(name + " ended");
             if (pad->onEnded) {
                 pad->onEnded();
             }
         };
-        pad->listener->onTouchCancelled = [name, &events](Touch*) { events.push_back(name + " cancelled"); };
+        pad->listener->onTouchCancelled = [name, &events](Touch*) {
+            events.push_back(name + " cancelled");
+        };
         pad->addTouchListener(pad->listener);
         return pad;
     }
@@ -90,7 +94,8 @@ protected:
     // Design units to frame pixels of the current view.
     static Vec2 pixel(Vec2 design) {
         const View* view = SceneManager::getInstance().getView();
-        return {design.x * view->getScaleX(), view->getFrameSize().height - design.y * view->getScaleY()};
+        return {design.x * view->getScaleX(),
+                view->getFrameSize().height - design.y * view->getScaleY()};
     }
     static void tap(int id, Vec2 design) {
         TouchDispatcher& touches = TouchDispatcher::getInstance();
@@ -106,7 +111,8 @@ protected:
 };
 
 TEST_F(TouchDispatchTest, NewTouchAsksFrontMostFirstInDrawingOrder) {
-    // Drawing order: back(-5), low(10) [lowBack(-1), low, lowFront(5)], sameZ(20), high(20, added later).
+    // Drawing order: back(-5), low(10) [lowBack(-1), low, lowFront(5)], sameZ(20), high(20, added
+    // later).
     Pad* back = Pad::create("back", events, false, true);
     Pad* low = Pad::create("low", events, false, true);
     Pad* lowBack = Pad::create("lowBack", events, false, true);
@@ -125,8 +131,8 @@ TEST_F(TouchDispatchTest, NewTouchAsksFrontMostFirstInDrawingOrder) {
     scene->addChild(high, 20);
 
     tap(1, {10, 10});
-    EXPECT_EQ(events, (Events{"high began", "sameZ began", "lowFront began", "low began", "lowBack began",
-                              "back began"}));
+    EXPECT_EQ(events, (Events{"high began", "sameZ began", "lowFront began", "low began",
+                              "lowBack began", "back began"}));
     EXPECT_EQ(TouchDispatcher::getInstance().getTrackedTouchCount(), 0u);
 }
 
@@ -136,7 +142,11 @@ TEST_F(TouchDispatchTest, ClaimsAndSwallowingDecideWhoIsAskedAndWhoFollowsTheTou
         bool frontClaims, frontSwallows, backClaims;
         Events expected;
     } cases[] = {
-        {"swallowing claim stops the touch", true, true, true, {"front began", "front moved", "front ended"}},
+        {"swallowing claim stops the touch",
+         true,
+         true,
+         true,
+         {"front began", "front moved", "front ended"}},
         {"claim without swallowing lets it go on",
          true,
          false,
@@ -147,7 +157,11 @@ TEST_F(TouchDispatchTest, ClaimsAndSwallowingDecideWhoIsAskedAndWhoFollowsTheTou
          true,
          true,
          {"front began", "back began", "back moved", "back ended"}},
-        {"an unclaimed touch reports nothing more", false, false, false, {"front began", "back began"}},
+        {"an unclaimed touch reports nothing more",
+         false,
+         false,
+         false,
+         {"front began", "back began"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -197,8 +211,9 @@ TEST_F(TouchDispatchTest, EachTouchIdIsFollowedOnItsOwn) {
     touches.touchEnded(1, pixel({50, 100}));
     touches.touchMoved(2, pixel({30, 100}));
     touches.touchEnded(2, pixel({30, 100}));
-    EXPECT_EQ(seen, (std::vector<std::string>{"left began 1", "right began 2", "right moved 2 to 20", "left ended 1",
-                                              "right moved 2 to 30", "right ended 2"}));
+    EXPECT_EQ(seen,
+              (std::vector<std::string>{"left began 1", "right began 2", "right moved 2 to 20",
+                                        "left ended 1", "right moved 2 to 30", "right ended 2"}));
     EXPECT_EQ(touches.getTrackedTouchCount(), 0u);
 }
 
@@ -227,7 +242,10 @@ TEST_F(TouchDispatchTest, FramePixelsBecomeDesignUnitsPerAxis) {
     struct Case {
         Vec2 pixel;
         Vec2 design;
-    } cases[] = {{{500, 250}, {160, 360}}, {{0, 0}, {0, 480}}, {{1000, 1000}, {320, 0}}, {{100, 900}, {32, 48}}};
+    } cases[] = {{{500, 250}, {160, 360}},
+                 {{0, 0}, {0, 480}},
+                 {{1000, 1000}, {320, 0}},
+                 {{100, 900}, {32, 48}}};
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.pixel.x << "," << c.pixel.y);
         TouchDispatcher::getInstance().touchBegan(1, c.pixel);
@@ -335,8 +353,8 @@ TEST_F(TouchDispatchTest, EndedHandlerRemovingNodesStopsOnlyTheirCalls) {
     AutoreleasePool::getInstance().clear();
 
     tap(1, {100, 100});
-    EXPECT_EQ(events, (Events{"front began", "middle began", "back began", "front moved", "middle moved",
-                              "back moved", "front ended", "back ended"}));
+    EXPECT_EQ(events, (Events{"front began", "middle began", "back began", "front moved",
+                              "middle moved", "back moved", "front ended", "back ended"}));
     EXPECT_EQ(Pad::alive, 1);
 }
 
@@ -366,7 +384,8 @@ TEST_F(TouchDispatchTest, HandlerReplacingTheSceneOrReleasingItsNodesEndsTheTouc
 
     TouchDispatcher& touches = TouchDispatcher::getInstance();
     touches.touchBegan(1, pixel({100, 100}));
-    EXPECT_EQ(events, (Events{"front began"})) << "a pending replacement takes the touch from the scene";
+    EXPECT_EQ(events, (Events{"front began"}))
+        << "a pending replacement takes the touch from the scene";
     SceneManager::getInstance().tick(1.0f / 60);
     EXPECT_EQ(Pad::alive, 0) << "the old scene is gone with its nodes";
     touches.touchMoved(1, pixel({100, 100}));
