@@ -17,18 +17,7 @@ bool CallFunc::init(std::function<void()> function) {
     return initWithDuration(0);
 }
 
-void CallFunc::startWithTarget(Node* newTarget) {
-    ActionInterval::startWithTarget(newTarget);
-    called = false;
-}
-
-void CallFunc::update(float) {
-    if (called) {
-        return;
-    }
-    // Marked first: the function may stop this action or destroy its target.
-    called = true;
-    callback();
-}
+// Reached once per run: it takes no time, so it ends on its first update.
+void CallFunc::update(float) { callback(); }
 
 } // namespace engine

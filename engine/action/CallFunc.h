@@ -13,12 +13,10 @@ public:
     static CallFunc* create(std::function<void()> function);
     bool init(std::function<void()> function);
 
-    void startWithTarget(Node* target) override;
     void update(float t) override;
 
 private:
     std::function<void()> callback;
-    bool called = false;
 };
 
 } // namespace engine
