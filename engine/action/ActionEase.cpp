@@ -4,7 +4,9 @@
 
 namespace engine {
 
-ActionEase::~ActionEase() { safeRelease(inner); }
+ActionEase::~ActionEase() {
+    safeRelease(inner);
+}
 
 bool ActionEase::initWithAction(ActionInterval* action) {
     if (action == nullptr) {
@@ -26,6 +28,8 @@ void ActionEase::stop() {
     ActionInterval::stop();
 }
 
-void ActionEase::update(float t) { inner->update(ease(t)); }
+void ActionEase::update(float t) {
+    inner->update(ease(t));
+}
 
 } // namespace engine

@@ -20,7 +20,9 @@ void ActionInterval::step(float dt) {
     update(t);
 }
 
-bool ActionInterval::isDone() const { return elapsed >= duration; }
+bool ActionInterval::isDone() const {
+    return elapsed >= duration;
+}
 
 float ActionInterval::interpolate(float from, float to, float t) {
     // from + (to - from) * 1 can miss to by a rounding step; the end value must be exact.

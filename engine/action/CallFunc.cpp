@@ -6,7 +6,9 @@
 
 namespace engine {
 
-CallFunc* CallFunc::create(std::function<void()> function) { return createAutoreleased<CallFunc>(std::move(function)); }
+CallFunc* CallFunc::create(std::function<void()> function) {
+    return createAutoreleased<CallFunc>(std::move(function));
+}
 
 bool CallFunc::init(std::function<void()> function) {
     if (!function) {
@@ -18,6 +20,8 @@ bool CallFunc::init(std::function<void()> function) {
 }
 
 // Reached once per run: it takes no time, so it ends on its first update.
-void CallFunc::update(float) { callback(); }
+void CallFunc::update(float) {
+    callback();
+}
 
 } // namespace engine

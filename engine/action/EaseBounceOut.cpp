@@ -2,7 +2,9 @@
 
 namespace engine {
 
-EaseBounceOut* EaseBounceOut::create(ActionInterval* action) { return createAutoreleased<EaseBounceOut>(action); }
+EaseBounceOut* EaseBounceOut::create(ActionInterval* action) {
+    return createAutoreleased<EaseBounceOut>(action);
+}
 
 float EaseBounceOut::curve(float t) {
     if (t <= 0) {

@@ -28,7 +28,8 @@ float EaseElasticIn::curve(float t, float period) {
     // swing's crest at t = 1, where the curve reaches 1.
     const double p = period;
     const double u = static_cast<double>(t) - 1.0;
-    return static_cast<float>(-std::pow(2.0, 10.0 * u) * std::sin((u - p / 4) * 2 * std::numbers::pi / p));
+    return static_cast<float>(-std::pow(2.0, 10.0 * u) *
+                              std::sin((u - p / 4) * 2 * std::numbers::pi / p));
 }
 
 } // namespace engine

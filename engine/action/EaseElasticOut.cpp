@@ -28,7 +28,8 @@ float EaseElasticOut::curve(float t, float period) {
     // starts the swing at its trough, so the curve leaves 0 at t = 0.
     const double p = period;
     const double u = t;
-    return static_cast<float>(std::pow(2.0, -10.0 * u) * std::sin((u - p / 4) * 2 * std::numbers::pi / p) + 1.0);
+    return static_cast<float>(
+        std::pow(2.0, -10.0 * u) * std::sin((u - p / 4) * 2 * std::numbers::pi / p) + 1.0);
 }
 
 } // namespace engine

@@ -4,7 +4,9 @@
 
 namespace engine {
 
-MoveTo* MoveTo::create(float duration, Vec2 position) { return createAutoreleased<MoveTo>(duration, position); }
+MoveTo* MoveTo::create(float duration, Vec2 position) {
+    return createAutoreleased<MoveTo>(duration, position);
+}
 
 bool MoveTo::init(float duration, Vec2 position) {
     endPosition = position;
@@ -20,7 +22,8 @@ void MoveTo::update(float t) {
     if (target == nullptr) {
         return;
     }
-    target->setPosition(interpolate(startPosition.x, endPosition.x, t), interpolate(startPosition.y, endPosition.y, t));
+    target->setPosition(interpolate(startPosition.x, endPosition.x, t),
+                        interpolate(startPosition.y, endPosition.y, t));
 }
 
 } // namespace engine

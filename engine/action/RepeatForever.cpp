@@ -6,7 +6,9 @@
 
 namespace engine {
 
-RepeatForever* RepeatForever::create(ActionInterval* action) { return createAutoreleased<RepeatForever>(action); }
+RepeatForever* RepeatForever::create(ActionInterval* action) {
+    return createAutoreleased<RepeatForever>(action);
+}
 
 bool RepeatForever::init(ActionInterval* action) {
     if (action == nullptr) {
@@ -18,7 +20,9 @@ bool RepeatForever::init(ActionInterval* action) {
     return true;
 }
 
-RepeatForever::~RepeatForever() { safeRelease(inner); }
+RepeatForever::~RepeatForever() {
+    safeRelease(inner);
+}
 
 void RepeatForever::startWithTarget(Node* newTarget) {
     Action::startWithTarget(newTarget);

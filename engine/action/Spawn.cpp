@@ -6,7 +6,9 @@
 
 namespace engine {
 
-Spawn* Spawn::create(std::initializer_list<ActionInterval*> actions) { return createAutoreleased<Spawn>(actions); }
+Spawn* Spawn::create(std::initializer_list<ActionInterval*> actions) {
+    return createAutoreleased<Spawn>(actions);
+}
 
 bool Spawn::init(std::initializer_list<ActionInterval*> actions) {
     if (actions.size() == 0) {

@@ -45,12 +45,24 @@ protected:
 };
 
 using Reader = std::function<float(const Node&)>;
-float readX(const Node& n) { return n.getPosition().x; }
-float readY(const Node& n) { return n.getPosition().y; }
-float readScaleX(const Node& n) { return n.getScaleX(); }
-float readScaleY(const Node& n) { return n.getScaleY(); }
-float readSkewX(const Node& n) { return n.getSkewX(); }
-float readSkewY(const Node& n) { return n.getSkewY(); }
+float readX(const Node& n) {
+    return n.getPosition().x;
+}
+float readY(const Node& n) {
+    return n.getPosition().y;
+}
+float readScaleX(const Node& n) {
+    return n.getScaleX();
+}
+float readScaleY(const Node& n) {
+    return n.getScaleY();
+}
+float readSkewX(const Node& n) {
+    return n.getSkewX();
+}
+float readSkewY(const Node& n) {
+    return n.getSkewY();
+}
 
 struct TimedCase {
     const char* name;
@@ -64,35 +76,94 @@ struct TimedCase {
 
 TEST_F(ActionsTest, ActionsShowTheirValueAtEachStepAndEndExactlyOnTheTarget) {
     const std::vector<TimedCase> cases = {
-        {"linear move", [](Node& n) { n.setPosition(-320, 96); }, [] { return MoveTo::create(0.5f, {0, 96}); },
-         readX, 0.125f, {-240, -160, -80, 0, 0}},
-        {"bounce-out move", [](Node& n) { n.setPosition(-160, 400); },
-         [] { return EaseBounceOut::create(MoveTo::create(0.5f, {160, 400})); }, readX, 0.125f,
+        {"linear move",
+         [](Node& n) { n.setPosition(-320, 96); },
+         [] {
+             return MoveTo::create(0.5f, {0, 96});
+         },
+         readX,
+         0.125f,
+         {-240, -160, -80, 0, 0}},
+        {"bounce-out move",
+         [](Node& n) { n.setPosition(-160, 400); },
+         [] {
+             return EaseBounceOut::create(MoveTo::create(0.5f, {160, 400}));
+         },
+         readX,
+         0.125f,
          {-8.75f, 85, 151.25f, 160}},
-        {"uniform scale", [](Node& n) { n.setScale(1); }, [] { return ScaleTo::create(1.0f, 1.05f); }, readScaleY,
-         0.25f, {1.0125f, 1.025f, 1.0375f, 1.05f}},
-        {"vanishing scale", [](Node& n) { n.setScale(0.4f); }, [] { return ScaleTo::create(0.2f, 0.001f); },
-         readScaleX, 0.1f, {0.2005f, 0.001f}},
-        {"scale per axis, x", [](Node&) {}, [] { return ScaleTo::create(0.4f, 1.01f, 0.95f); }, readScaleX, 0.2f,
+        {"uniform scale",
+         [](Node& n) { n.setScale(1); },
+         [] { return ScaleTo::create(1.0f, 1.05f); },
+         readScaleY,
+         0.25f,
+         {1.0125f, 1.025f, 1.0375f, 1.05f}},
+        {"vanishing scale",
+         [](Node& n) { n.setScale(0.4f); },
+         [] { return ScaleTo::create(0.2f, 0.001f); },
+         readScaleX,
+         0.1f,
+         {0.2005f, 0.001f}},
+        {"scale per axis, x",
+         [](Node&) {},
+         [] { return ScaleTo::create(0.4f, 1.01f, 0.95f); },
+         readScaleX,
+         0.2f,
          {1.005f, 1.01f}},
-        {"scale per axis, y", [](Node&) {}, [] { return ScaleTo::create(0.4f, 1.01f, 0.95f); }, readScaleY, 0.2f,
+        {"scale per axis, y",
+         [](Node&) {},
+         [] { return ScaleTo::create(0.4f, 1.01f, 0.95f); },
+         readScaleY,
+         0.2f,
          {0.975f, 0.95f}},
-        {"skew x", [](Node&) {}, [] { return SkewTo::create(4, 5, 0); }, readSkewX, 1, {1.25f, 2.5f, 3.75f, 5}},
-        {"skew y from its own start", [](Node& n) { n.setSkewY(3); }, [] { return SkewTo::create(4, 5, 0); },
-         readSkewY, 1, {2.25f, 1.5f, 0.75f, 0}},
-        {"elastic-in scale, period 0.3", [](Node& n) { n.setScale(0.7f); },
-         [] { return EaseElasticIn::create(ScaleTo::create(1.8f, 0.4f), 0.3f); }, readScaleX, 0.9f,
+        {"skew x",
+         [](Node&) {},
+         [] { return SkewTo::create(4, 5, 0); },
+         readSkewX,
+         1,
+         {1.25f, 2.5f, 3.75f, 5}},
+        {"skew y from its own start",
+         [](Node& n) { n.setSkewY(3); },
+         [] { return SkewTo::create(4, 5, 0); },
+         readSkewY,
+         1,
+         {2.25f, 1.5f, 0.75f, 0}},
+        {"elastic-in scale, period 0.3",
+         [](Node& n) { n.setScale(0.7f); },
+         [] { return EaseElasticIn::create(ScaleTo::create(1.8f, 0.4f), 0.3f); },
+         readScaleX,
+         0.9f,
          {0.7046875f, 0.4f}},
-        {"elastic-out move, period 0.4", [](Node& n) { n.setPosition(480, 240); },
-         [] { return EaseElasticOut::create(MoveTo::create(0.5f, {60, 350}), 0.4f); }, readX, 0.125f,
+        {"elastic-out move, period 0.4",
+         [](Node& n) { n.setPosition(480, 240); },
+         [] {
+             return EaseElasticOut::create(MoveTo::create(0.5f, {60, 350}), 0.4f);
+         },
+         readX,
+         0.125f,
          {7.5f, 60, 61.640625f, 60}},
-        {"elastic-out move, period 0.4, y", [](Node& n) { n.setPosition(480, 240); },
-         [] { return EaseElasticOut::create(MoveTo::create(0.5f, {60, 350}), 0.4f); }, readY, 0.125f,
+        {"elastic-out move, period 0.4, y",
+         [](Node& n) { n.setPosition(480, 240); },
+         [] {
+             return EaseElasticOut::create(MoveTo::create(0.5f, {60, 350}), 0.4f);
+         },
+         readY,
+         0.125f,
          {363.75f, 350, 349.5703125f, 350}},
-        {"elastic-out move, default period", [](Node& n) { n.setPosition(0, 0); },
-         [] { return EaseElasticOut::create(MoveTo::create(1.0f, {100, 0})); }, readX, 0.5f, {101.5625f, 100}},
-        {"delay changes nothing", [](Node& n) { n.setPosition(7, 0); }, [] { return DelayTime::create(0.5f); },
-         readX, 0.25f, {7, 7}},
+        {"elastic-out move, default period",
+         [](Node& n) { n.setPosition(0, 0); },
+         [] {
+             return EaseElasticOut::create(MoveTo::create(1.0f, {100, 0}));
+         },
+         readX,
+         0.5f,
+         {101.5625f, 100}},
+        {"delay changes nothing",
+         [](Node& n) { n.setPosition(7, 0); },
+         [] { return DelayTime::create(0.5f); },
+         readX,
+         0.25f,
+         {7, 7}},
     };
     for (const TimedCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -123,17 +194,32 @@ TEST_F(ActionsTest, ZeroDurationActionCompletesOnItsFirstStep) {
         int expectedCalls;
     };
     const std::vector<Case> cases = {
-        {"move", [] { return MoveTo::create(0, {12.5f, -3}); }, 0},
-        {"eased move", [] { return EaseElasticOut::create(MoveTo::create(0, {12.5f, -3})); }, 0},
-        {"negative duration", [] { return MoveTo::create(-1, {12.5f, -3}); }, 0},
+        {"move",
+         [] {
+             return MoveTo::create(0, {12.5f, -3});
+         },
+         0},
+        {"eased move",
+         [] {
+             return EaseElasticOut::create(MoveTo::create(0, {12.5f, -3}));
+         },
+         0},
+        {"negative duration",
+         [] {
+             return MoveTo::create(-1, {12.5f, -3});
+         },
+         0},
         {"sequence of instant parts",
          [&calls] {
-             return Sequence::create({CallFunc::create([&calls] { ++calls; }), MoveTo::create(0, {12.5f, -3}),
-                                      DelayTime::create(0)});
+             return Sequence::create({CallFunc::create([&calls] { ++calls; }),
+                                      MoveTo::create(0, {12.5f, -3}), DelayTime::create(0)});
          },
          1},
         {"spawn of instant parts",
-         [&calls] { return Spawn::create({MoveTo::create(0, {12.5f, -3}), CallFunc::create([&calls] { ++calls; })}); },
+         [&calls] {
+             return Spawn::create(
+                 {MoveTo::create(0, {12.5f, -3}), CallFunc::create([&calls] { ++calls; })});
+         },
          1},
     };
     for (const Case& c : cases) {
@@ -162,10 +248,14 @@ TEST(EasingCurves, EndpointsAreExactAndKnownPointsMatch) {
     auto in4 = [](float t) { return EaseElasticIn::curve(t, 0.4f); };
     auto out4 = [](float t) { return EaseElasticOut::curve(t, 0.4f); };
     const std::vector<Point> points = {
-        {"bounce", bounce, 0.2f, 0.3025f},         {"bounce", bounce, 0.5f, 0.765625f},
-        {"bounce", bounce, 0.8f, 0.94f},           {"bounce", bounce, 0.95f, 0.98453125f},
-        {"elastic-out 0.3", out3, 0.5f, 1.015625f}, {"elastic-in 0.3", in3, 0.5f, -0.015625f},
-        {"elastic-out 0.4", out4, 0.25f, 1.125f},   {"elastic-in 0.4", in4, 0.75f, -0.125f},
+        {"bounce", bounce, 0.2f, 0.3025f},
+        {"bounce", bounce, 0.5f, 0.765625f},
+        {"bounce", bounce, 0.8f, 0.94f},
+        {"bounce", bounce, 0.95f, 0.98453125f},
+        {"elastic-out 0.3", out3, 0.5f, 1.015625f},
+        {"elastic-in 0.3", in3, 0.5f, -0.015625f},
+        {"elastic-out 0.4", out4, 0.25f, 1.125f},
+        {"elastic-in 0.4", in4, 0.75f, -0.125f},
         {"elastic-out 0.4", out4, 0.75f, 0.99609375f},
     };
     for (const Point& p : points) {
@@ -189,7 +279,8 @@ TEST(EasingCurves, EndpointsAreExactAndKnownPointsMatch) {
 
 TEST_F(ActionsTest, SequenceCarriesLeftoverTimeIntoTheNextPart) {
     node->setPosition(0, 0);
-    node->runAction(Sequence::create({MoveTo::create(0.3f, {30, 0}), MoveTo::create(0.3f, {60, 0})}));
+    node->runAction(
+        Sequence::create({MoveTo::create(0.3f, {30, 0}), MoveTo::create(0.3f, {60, 0})}));
     advance(0.25f);
     EXPECT_NEAR(node->getPosition().x, 25, 1e-3);
     advance(0.25f); // 0.05 s past the first move: the second is 0.2 s in
@@ -201,7 +292,8 @@ TEST_F(ActionsTest, SequenceCarriesLeftoverTimeIntoTheNextPart) {
 
 TEST_F(ActionsTest, SequencePartReadsItsStartWhenReached) {
     node->setPosition(480, 240);
-    node->runAction(Sequence::createWithTwoActions(DelayTime::create(0.6f), MoveTo::create(0.5f, {60, 350})));
+    node->runAction(
+        Sequence::createWithTwoActions(DelayTime::create(0.6f), MoveTo::create(0.5f, {60, 350})));
     advance(0.3f);
     node->setPosition(100, 0); // moved by someone else during the wait
     advance(0.35f);            // the move is 0.05 s (a tenth) in
@@ -210,7 +302,8 @@ TEST_F(ActionsTest, SequencePartReadsItsStartWhenReached) {
 }
 
 TEST_F(ActionsTest, CallbackInSequenceFiresOnceWhenReachedWhateverTheSteps) {
-    const std::vector<std::pair<float, int>> stepPatterns = {{10.0f, 1}, {0.25f, 4}, {1 / 60.0f, 40}, {0.3f, 3}};
+    const std::vector<std::pair<float, int>> stepPatterns = {
+        {10.0f, 1}, {0.25f, 4}, {1 / 60.0f, 40}, {0.3f, 3}};
     for (const auto& [dt, steps] : stepPatterns) {
         SCOPED_TRACE("dt " + std::to_string(dt));
         node->setPosition(0, 0);
@@ -222,7 +315,8 @@ TEST_F(ActionsTest, CallbackInSequenceFiresOnceWhenReachedWhateverTheSteps) {
                                               ++firstCalls;
                                               xAtFirstCall = target->getPosition().x;
                                           }),
-                                          MoveTo::create(0.3f, {60, 0}), CallFunc::create([&] { ++lastCalls; })}));
+                                          MoveTo::create(0.3f, {60, 0}),
+                                          CallFunc::create([&] { ++lastCalls; })}));
         for (int i = 0; i < steps; ++i) {
             advance(dt);
         }
@@ -239,7 +333,8 @@ TEST_F(ActionsTest, CallbackInSequenceFiresOnceWhenReachedWhateverTheSteps) {
 
 TEST_F(ActionsTest, SpawnRunsPartsTogetherForTheLongestDuration) {
     node->setPosition(0, 0);
-    node->runAction(Spawn::create({MoveTo::create(0.5f, {100, 0}), ScaleTo::create(1.0f, 2.0f), SkewTo::create(0.25f, 10, 0)}));
+    node->runAction(Spawn::create({MoveTo::create(0.5f, {100, 0}), ScaleTo::create(1.0f, 2.0f),
+                                   SkewTo::create(0.25f, 10, 0)}));
     struct Expect {
         float x, scale, skew;
         std::size_t running;
@@ -267,12 +362,14 @@ float titlePulseAt(double seconds) {
 }
 
 TEST_F(ActionsTest, RepeatForeverKeepsItsPeriodAndRangeOverManyRounds) {
-    const std::vector<std::pair<float, int>> stepPatterns = {{1 / 60.0f, 60 * 45}, {0.7f, 100}, {10.0f, 7}};
+    const std::vector<std::pair<float, int>> stepPatterns = {
+        {1 / 60.0f, 60 * 45}, {0.7f, 100}, {10.0f, 7}};
     for (const auto& [dt, steps] : stepPatterns) {
         SCOPED_TRACE("dt " + std::to_string(dt));
         node->stopAllActions();
         node->setScale(1);
-        node->runAction(RepeatForever::create(Sequence::create({ScaleTo::create(1.0f, 1.05f), ScaleTo::create(3.3f, 1.0f)})));
+        node->runAction(RepeatForever::create(
+            Sequence::create({ScaleTo::create(1.0f, 1.05f), ScaleTo::create(3.3f, 1.0f)})));
         double seconds = 0;
         float highest = 0;
         for (int i = 0; i < steps; ++i) {
@@ -295,7 +392,10 @@ TEST_F(ActionsTest, RepeatForeverOfAnInstantActionRunsOncePerStep) {
     int calls = 0;
     const std::vector<std::function<ActionInterval*()>> inners = {
         [&calls] { return CallFunc::create([&calls] { ++calls; }); },
-        [&calls] { return Sequence::create({DelayTime::create(0), CallFunc::create([&calls] { ++calls; })}); },
+        [&calls] {
+            return Sequence::create(
+                {DelayTime::create(0), CallFunc::create([&calls] { ++calls; })});
+        },
     };
     for (const auto& makeInner : inners) {
         calls = 0;
@@ -327,7 +427,8 @@ TEST_F(ActionsTest, ElasticMoveStoppedAndReplacedStartsFromWhereTheNodeStands) {
         SCOPED_TRACE(c.name);
         node->stopAllActions();
         node->setPosition(480, 240);
-        node->runAction(Sequence::create({DelayTime::create(0.6f), EaseElasticOut::create(MoveTo::create(0.5f, slot), 0.4f)}));
+        node->runAction(Sequence::create(
+            {DelayTime::create(0.6f), EaseElasticOut::create(MoveTo::create(0.5f, slot), 0.4f)}));
         advance(c.stopAfter);
         EXPECT_NEAR(node->getPosition().x, c.standing.x, 1e-3);
         EXPECT_NEAR(node->getPosition().y, c.standing.y, 1e-3);
@@ -337,8 +438,10 @@ TEST_F(ActionsTest, ElasticMoveStoppedAndReplacedStartsFromWhereTheNodeStands) {
         node->runAction(EaseElasticIn::create(MoveTo::create(0.5f, offScreenLeft), 0.4f));
         EXPECT_EQ(node->getNumberOfRunningActions(), 1u);
         advance(0.375f); // three quarters: elastic-in with period 0.4 stands at -0.125
-        EXPECT_NEAR(node->getPosition().x, stoppedAt.x + (offScreenLeft.x - stoppedAt.x) * -0.125f, 1e-3);
-        EXPECT_NEAR(node->getPosition().y, stoppedAt.y + (offScreenLeft.y - stoppedAt.y) * -0.125f, 1e-3);
+        EXPECT_NEAR(node->getPosition().x, stoppedAt.x + (offScreenLeft.x - stoppedAt.x) * -0.125f,
+                    1e-3);
+        EXPECT_NEAR(node->getPosition().y, stoppedAt.y + (offScreenLeft.y - stoppedAt.y) * -0.125f,
+                    1e-3);
         advance(0.125f);
         EXPECT_EQ(node->getPosition(), offScreenLeft);
         EXPECT_EQ(node->getNumberOfRunningActions(), 0u);
@@ -359,18 +462,23 @@ TEST_F(ActionsTest, NodeDestroyedInsideItsOwnCallbackDoesNotCrash) {
     const std::vector<std::pair<const char*, Wrap>> cases = {
         {"sequence",
          [&](Node* n) {
-             return Sequence::create({MoveTo::create(0.1f, {5, 5}), removeSelf(n), MoveTo::create(0.1f, {9, 9})});
+             return Sequence::create(
+                 {MoveTo::create(0.1f, {5, 5}), removeSelf(n), MoveTo::create(0.1f, {9, 9})});
          }},
         {"sequence inside a spawn",
          [&](Node* n) {
-             return Spawn::create({Sequence::create({DelayTime::create(0.1f), removeSelf(n)}), MoveTo::create(0.5f, {9, 9}),
-                                   ScaleTo::create(0.5f, 2)});
+             return Spawn::create({Sequence::create({DelayTime::create(0.1f), removeSelf(n)}),
+                                   MoveTo::create(0.5f, {9, 9}), ScaleTo::create(0.5f, 2)});
          }},
         {"repeated sequence",
-         [&](Node* n) { return RepeatForever::create(Sequence::create({ScaleTo::create(0.1f, 2), removeSelf(n)})); }},
+         [&](Node* n) {
+             return RepeatForever::create(
+                 Sequence::create({ScaleTo::create(0.1f, 2), removeSelf(n)}));
+         }},
         {"eased sequence",
          [&](Node* n) {
-             return EaseBounceOut::create(Sequence::create({MoveTo::create(0.1f, {5, 5}), removeSelf(n), MoveTo::create(0.1f, {9, 9})}));
+             return EaseBounceOut::create(Sequence::create(
+                 {MoveTo::create(0.1f, {5, 5}), removeSelf(n), MoveTo::create(0.1f, {9, 9})}));
          }},
     };
     for (const auto& [name, wrap] : cases) {
@@ -381,7 +489,8 @@ TEST_F(ActionsTest, NodeDestroyedInsideItsOwnCallbackDoesNotCrash) {
         scene->addChild(doomed);
         AutoreleasePool::getInstance().clear(); // the scene holds the only reference now
         doomed->runAction(wrap(doomed));
-        doomed->runAction(MoveTo::create(1.0f, {50, 50})); // a second action that must not outlive it
+        doomed->runAction(
+            MoveTo::create(1.0f, {50, 50})); // a second action that must not outlive it
         advance(0.05f);
         EXPECT_EQ(TrackedNode::alive, 1);
         advance(1.0f);
@@ -394,13 +503,18 @@ TEST_F(ActionsTest, NodeDestroyedInsideItsOwnCallbackDoesNotCrash) {
 TEST_F(ActionsTest, CreationRefusesMissingParts) {
     const std::vector<std::pair<const char*, std::function<Action*()>>> cases = {
         {"empty sequence", [] { return Sequence::create({}); }},
-        {"sequence with a missing part", [] { return Sequence::create({MoveTo::create(1, {}), nullptr}); }},
+        {"sequence with a missing part",
+         [] {
+             return Sequence::create({MoveTo::create(1, {}), nullptr});
+         }},
         {"empty spawn", [] { return Spawn::create({}); }},
         {"spawn with a missing part", [] { return Spawn::create({nullptr}); }},
         {"repeat of nothing", [] { return RepeatForever::create(nullptr); }},
         {"ease of nothing", [] { return EaseBounceOut::create(nullptr); }},
-        {"elastic without a period", [] { return EaseElasticIn::create(MoveTo::create(1, {}), 0); }},
-        {"elastic with a negative period", [] { return EaseElasticOut::create(MoveTo::create(1, {}), -0.3f); }},
+        {"elastic without a period",
+         [] { return EaseElasticIn::create(MoveTo::create(1, {}), 0); }},
+        {"elastic with a negative period",
+         [] { return EaseElasticOut::create(MoveTo::create(1, {}), -0.3f); }},
         {"callback without a function", [] { return CallFunc::create(nullptr); }},
     };
     for (const auto& [name, make] : cases) {
