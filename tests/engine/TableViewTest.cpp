@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "engine/core/SceneManager.h"
+#include "engine/core/TouchDispatcher.h"
 #include "engine/core/TouchListener.h"
 #include "engine/scene/Layer.h"
 #include "engine/scene/Scene.h"
@@ -60,30 +61,37 @@ protected:
         table->setDelegate(&rows);
         table->setVerticalFillOrder(TableView::VerticalFillOrder::TopDown);
         layer->addChild(table, 10);
+        // Behind the table: it hears only the touches the table does not swallow.
+        TouchListener* background = TouchListener::create();
+        background->onTouchBegan = [this](Touch*) {
+            ++touchesBehind;
+            return false;
+        };
+        layer->addTouchListener(background);
         SceneManager::getInstance().runWithScene(scene);
-        ASSERT_EQ(table->getTouchListeners().size(), 1u);
-        listener = table->getTouchListeners()[0];
     }
-    void TearDown() override { SceneManager::getInstance().reset(); }
+    void TearDown() override {
+        TouchDispatcher::getInstance().reset();
+        SceneManager::getInstance().reset();
+    }
 
-    // Presses at a point, moves in small steps to another and lifts the finger there.
-    void drag(Vec2 from, Vec2 to, int steps = 30) {
-        Touch touch(1, from);
-        ASSERT_TRUE(listener->onTouchBegan(&touch));
+    // Presses at a point, moves in small steps to another and lifts the finger there. With no
+    // view set the dispatcher takes points in design units.
+    static void drag(Vec2 from, Vec2 to, int steps = 30) {
+        TouchDispatcher& touches = TouchDispatcher::getInstance();
+        touches.touchBegan(1, from);
         for (int i = 1; i <= steps; ++i) {
             const float f = static_cast<float>(i) / steps;
-            touch.moveTo(from + (to - from) * f);
-            listener->onTouchMoved(&touch);
+            touches.touchMoved(1, from + (to - from) * f);
         }
-        listener->onTouchEnded(&touch);
+        touches.touchEnded(1, to);
     }
 
-    void tap(Vec2 where, Vec2 wobble = {0, 0}) {
-        Touch touch(2, where);
-        ASSERT_TRUE(listener->onTouchBegan(&touch));
-        touch.moveTo(where + wobble);
-        listener->onTouchMoved(&touch);
-        listener->onTouchEnded(&touch);
+    static void tap(Vec2 where, Vec2 wobble = {0, 0}) {
+        TouchDispatcher& touches = TouchDispatcher::getInstance();
+        touches.touchBegan(2, where);
+        touches.touchMoved(2, where + wobble);
+        touches.touchEnded(2, where + wobble);
     }
 
     // Cells on show, by row, as the container holds them.
@@ -115,7 +123,7 @@ protected:
 
     Rows rows;
     TableView* table = nullptr;
-    TouchListener* listener = nullptr;
+    int touchesBehind = 0;
 };
 
 TEST_F(TableViewTest, FirstRowAtTheTopAndOnlyTheVisibleRowsHaveCells) {
@@ -130,7 +138,7 @@ TEST_F(TableViewTest, FirstRowAtTheTopAndOnlyTheVisibleRowsHaveCells) {
 
 TEST_F(TableViewTest, DraggingToTheEndAndBackClampsAndReusesCells) {
     table->reloadData();
-    drag({160, 100}, {160, 500}); // further than the content can go
+    drag({160, 100}, {160, 470}); // further than the content can go
     EXPECT_EQ(shownRows(), range(3, 9));
     EXPECT_FLOAT_EQ(table->cellAtIndex(9)->convertToWorldSpace({0, 0}).y, VIEW_BOTTOM)
         << "held at the end";
@@ -164,9 +172,11 @@ TEST_F(TableViewTest, TapReportsTheRowUnderTheFinger) {
     tap({160, VIEW_TOP - 2.5f * ROW_HEIGHT});
     EXPECT_EQ(rows.touched.back(), 4);
 
-    Touch outside(3, {160, VIEW_BOTTOM - 5});
-    EXPECT_FALSE(listener->onTouchBegan(&outside)) << "below the view rectangle";
-    EXPECT_TRUE(listener->isSwallowTouches());
+    EXPECT_EQ(touchesBehind, 0) << "touches in the view are the table's alone";
+
+    tap({160, VIEW_BOTTOM - 5}); // below the view
+    EXPECT_EQ(rows.touched.size(), 3u);
+    EXPECT_EQ(touchesBehind, 1);
 }
 
 TEST_F(TableViewTest, ShortContentKeepsRowZeroAtTheTopAndDoesNotScroll) {

@@ -4,6 +4,8 @@
 #include <string>
 
 #include "engine/core/SceneManager.h"
+#include "engine/core/TouchDispatcher.h"
+#include "engine/core/TouchListener.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/TransitionFade.h"
 
@@ -57,7 +59,10 @@ protected:
         SceneManager::getInstance().runWithScene(old);
         next = LoggedScene::create("new");
     }
-    void TearDown() override { SceneManager::getInstance().reset(); }
+    void TearDown() override {
+        TouchDispatcher::getInstance().reset();
+        SceneManager::getInstance().reset();
+    }
 
     static void ticks(int count) {
         for (int i = 0; i < count; ++i) {
@@ -104,6 +109,32 @@ TEST_F(TransitionFadeTest, NewSceneEntersAtHalfTimeAndRunsOnItsOwnAfterTheFade) 
     EXPECT_NEAR(sceneLogs["new"].frames, 15 + 60, 1)
         << "its per-frame function runs from half time on";
     EXPECT_FALSE(sceneLogs["new"].destroyed);
+}
+
+TEST_F(TransitionFadeTest, NoTouchReachesEitherSceneDuringTheFade) {
+    int oldTouches = 0;
+    int newTouches = 0;
+    for (auto [scene, count] : {std::pair{static_cast<Scene*>(old), &oldTouches},
+                                std::pair{static_cast<Scene*>(next), &newTouches}}) {
+        TouchListener* listener = TouchListener::create();
+        listener->onTouchBegan = [count = count](Touch*) {
+            ++*count;
+            return true;
+        };
+        scene->addTouchListener(listener);
+    }
+    SceneManager::getInstance().replaceScene(TransitionFade::create(0.5f, next));
+    TouchDispatcher& touches = TouchDispatcher::getInstance();
+    for (int tick = 0; tick < 30; ++tick) {
+        touches.touchBegan(tick, {160, 240});
+        touches.touchEnded(tick, {160, 240});
+        ticks(1);
+    }
+    EXPECT_EQ(oldTouches, 0);
+    EXPECT_EQ(newTouches, 0);
+
+    touches.touchBegan(99, {160, 240});
+    EXPECT_EQ(newTouches, 1) << "once the fade is over the new scene takes touches";
 }
 
 TEST_F(TransitionFadeTest, ScenesLeaveCleanlyWhenTheFadeIsCutShort) {
