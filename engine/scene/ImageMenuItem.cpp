@@ -1,6 +1,7 @@
 #include "engine/scene/ImageMenuItem.h"
 
 #include "engine/base/Log.h"
+#include "engine/core/SceneDump.h"
 #include "engine/core/SceneManager.h"
 #include "engine/render/DrawList.h"
 #include "engine/scene/Sprite.h"
@@ -100,6 +101,11 @@ void ImageMenuItem::draw(DrawList& list, const AffineTransform& world) const {
     const Rect area{(content.width - shown.width) / 2, (content.height - shown.height) / 2,
                     shown.width, shown.height};
     list.add(makeQuad(world, area, texture, 0, 0, 1, 1, getDisplayedColor(), BlendMode::Normal));
+}
+
+void ImageMenuItem::appendDumpFields(std::string& out) const {
+    out += ",\"image\":";
+    SceneDump::appendString(out, getShownImageName());
 }
 
 } // namespace engine

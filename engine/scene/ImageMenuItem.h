@@ -26,6 +26,7 @@ public:
     const std::string& getShownImageName() const;
 
     void draw(DrawList& list, const AffineTransform& world) const override;
+    void appendDumpFields(std::string& out) const override;
 
     ImageMenuItem();
 
