@@ -229,4 +229,8 @@ void ParticleSystem::draw(DrawList& list, const AffineTransform& world) const {
     }
 }
 
+void ParticleSystem::appendDumpFields(std::string& out) const {
+    out += ",\"particles\":" + std::to_string(particleCount);
+}
+
 } // namespace engine

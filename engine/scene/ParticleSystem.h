@@ -38,6 +38,7 @@ public:
     bool initWithTotalParticles(int totalParticles);
     ~ParticleSystem() override;
     const char* getTypeName() const override { return "ParticleSystem"; }
+    void appendDumpFields(std::string& out) const override;
 
     // The pool holds this many particles; never more are alive. A negative count is taken as 0.
     void setTotalParticles(int total);
