@@ -25,6 +25,8 @@ public:
 
     // Class name as written in code, for scene dumps.
     virtual const char* getTypeName() const { return "Node"; }
+    // Appends what the node shows to its scene-dump object, as ,"key":value pairs.
+    virtual void appendDumpFields(std::string&) const {}
 
     void setPosition(Vec2 p) { position = p; }
     void setPosition(float x, float y) { position = {x, y}; }

@@ -1,5 +1,6 @@
 #include "engine/scene/Sprite.h"
 
+#include "engine/core/SceneDump.h"
 #include "engine/core/SceneManager.h"
 #include "engine/services/Texture.h"
 #include "engine/services/TextureCache.h"
@@ -80,6 +81,11 @@ void Sprite::setTexture(Texture* newTexture) {
 const std::string& Sprite::getImageName() const {
     static const std::string none;
     return texture != nullptr ? texture->getName() : none;
+}
+
+void Sprite::appendDumpFields(std::string& out) const {
+    out += ",\"image\":";
+    SceneDump::appendString(out, getImageName());
 }
 
 void Sprite::draw(DrawList& list, const AffineTransform& world) const {

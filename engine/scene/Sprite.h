@@ -29,6 +29,7 @@ public:
     void setBlendMode(BlendMode mode) { blend = mode; }
 
     void draw(DrawList& list, const AffineTransform& world) const override;
+    void appendDumpFields(std::string& out) const override;
 
     Sprite();
 

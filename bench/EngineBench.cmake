@@ -1,0 +1,6 @@
+# The engine's per-frame benchmarks. Included from bench/CMakeLists.txt with
+#   include(${CMAKE_CURRENT_LIST_DIR}/EngineBench.cmake)
+find_package(benchmark REQUIRED)
+
+add_executable(engine_bench ${CMAKE_CURRENT_LIST_DIR}/EngineBench.cpp)
+target_link_libraries(engine_bench PRIVATE engine benchmark::benchmark benchmark::benchmark_main)
