@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "engine/base/Log.h"
+#include "engine/core/SceneDump.h"
 #include "engine/core/SceneManager.h"
 #include "engine/render/DrawList.h"
 #include "engine/scene/BitmapFont.h"
@@ -246,6 +247,13 @@ void BitmapFontLabel::alignLines(float widest, float scale) {
                         rect.size.height / scale);
         }
     }
+}
+
+void BitmapFontLabel::appendDumpFields(std::string& out) const {
+    out += ",\"text\":";
+    SceneDump::appendString(out, text);
+    out += ",\"font\":";
+    SceneDump::appendString(out, font != nullptr ? font->getName() : std::string());
 }
 
 void BitmapFontLabel::draw(DrawList& list, const AffineTransform& world) const {

@@ -26,6 +26,7 @@ public:
     bool init(const std::string& text, const std::string& fntName, float maxLineWidth, TextAlignment alignment);
     ~BitmapFontLabel() override;
     const char* getTypeName() const override { return "BitmapFontLabel"; }
+    void appendDumpFields(std::string& out) const override;
 
     // Setting the text it already shows does nothing.
     void setString(const std::string& text);

@@ -5,6 +5,7 @@
 
 #include "engine/base/AutoreleasePool.h"
 #include "engine/base/Log.h"
+#include "engine/core/SceneDump.h"
 #include "engine/core/SceneManager.h"
 #include "engine/render/DrawList.h"
 #include "engine/scene/BitmapFont.h"
@@ -191,6 +192,15 @@ TEST_F(BitmapFontLabelTest, DrawsOneQuadPerVisibleGlyphWithItsRegionAndTheLabelC
     EXPECT_FLOAT_EQ(b.u0, 10.0f / 64);
     EXPECT_FLOAT_EQ(b.u1, 18.0f / 64);
     EXPECT_EQ(b.corners[0], Vec2(103.5f, 44));
+}
+
+TEST_F(BitmapFontLabelTest, SceneDumpsShowTheTextAndTheFont) {
+    BitmapFontLabel* label = makeLabel("A \"B\"\n");
+    ASSERT_NE(label, nullptr);
+    const std::string dump = SceneDump::dumpNode(*label);
+    EXPECT_NE(dump.find("\"type\":\"BitmapFontLabel\""), std::string::npos) << dump;
+    EXPECT_NE(dump.find("\"text\":\"A \\\"B\\\"\\n\""), std::string::npos) << dump;
+    EXPECT_NE(dump.find("\"font\":\"test.fnt\""), std::string::npos) << dump;
 }
 
 TEST_F(BitmapFontLabelTest, SettingTheSameStringAgainKeepsTheLayout) {
