@@ -10,7 +10,9 @@ namespace {
 constexpr std::size_t kFormatBufferSize = 5120;
 }
 
-PelmoraUtils::PelmoraUtils() { engine::log("Construct"); }
+PelmoraUtils::PelmoraUtils() {
+    engine::log("Construct");
+}
 
 std::string PelmoraUtils::formatString(const char* format, ...) {
     char buffer[kFormatBufferSize];

@@ -1,7 +1,7 @@
 #include "game/Random.h"
 
-#include <stdlib.h>
 #include <cstddef>
+#include <stdlib.h>
 #include <utility>
 
 #ifdef __EMSCRIPTEN__
@@ -50,6 +50,10 @@ std::uint32_t Random::next() {
     return source ? source() : systemRandom();
 }
 
-void Random::setSource(Source source) { currentSource() = std::move(source); }
+void Random::setSource(Source source) {
+    currentSource() = std::move(source);
+}
 
-void Random::resetSource() { currentSource() = nullptr; }
+void Random::resetSource() {
+    currentSource() = nullptr;
+}

@@ -31,8 +31,9 @@ constexpr int kMin = SommenMaker::kAftrekken;
 constexpr int kKeer = SommenMaker::kVermenigvuldigen;
 constexpr int kDeel = SommenMaker::kDelen;
 
-// Odd levels are answered with buttons, even ones on the keypad; within each table the first
-// pair of levels keeps table order and the second is shuffled.
+// One row per pair of levels (four for 9 to 12). A child first meets most tables in table
+// order, then shuffled; the answer mode follows from the level number, not from the row.
+// clang-format off
 constexpr LevelRij kLevelRijen[] = {
     {1, 2, kPlus, 1, 5, 1, 5, 1, 5, true},
     {3, 4, kPlus, 1, 8, 1, 8, 1, 9, true},
@@ -79,6 +80,7 @@ constexpr LevelRij kLevelRijen[] = {
     {87, 88, kDeel, 8, 80, 8, 8, 1, 10, true},
     {89, 90, kDeel, 9, 90, 9, 9, 1, 10, true},
 };
+// clang-format on
 
 constexpr bool rijenSluitenAaneen() {
     int volgende = 1;
@@ -90,7 +92,8 @@ constexpr bool rijenSluitenAaneen() {
     }
     return volgende == 91;
 }
-static_assert(std::size(kLevelRijen) == 44, "one row per pair of levels, four levels in the row of 9 to 12");
+static_assert(std::size(kLevelRijen) == 44,
+              "one row per pair of levels, four levels in the row of 9 to 12");
 static_assert(rijenSluitenAaneen(), "the rows cover levels 1 to 90 once each, in order");
 
 const LevelRij* zoekRij(int level) {
@@ -121,8 +124,8 @@ void RekenTafelLayer::maakSommen() {
     if (maker == nullptr) {
         engine::log("maakSommen: no memory for the exercise maker");
     } else if (rij != nullptr) {
-        sommen = SommenMaker::maakSommen(rij->soort, rij->eersteVan, rij->eersteTot, rij->tweedeVan, rij->tweedeTot,
-                                         rij->uitkomstMin, rij->uitkomstMax);
+        sommen = SommenMaker::maakSommen(rij->soort, rij->eersteVan, rij->eersteTot, rij->tweedeVan,
+                                         rij->tweedeTot, rij->uitkomstMin, rij->uitkomstMax);
         sommen = maker->wisDubbele(sommen);
         sommen = maker->keepAantal(sommen, kSommenPerLevel);
         if (rij->gehusseld) {

@@ -27,12 +27,15 @@ int aantalVrijeFouteUitkomsten(int juiste, int uitkomstMin, int uitkomstMax) {
 // uitkomstMin + (R mod w), with the unsigned remainder; w is positive and below 2^32.
 int trekUitkomst(int uitkomstMin, long long w) {
     const std::uint32_t r = Random::next();
-    return static_cast<int>(uitkomstMin + static_cast<long long>(r % static_cast<std::uint32_t>(w)));
+    return static_cast<int>(uitkomstMin +
+                            static_cast<long long>(r % static_cast<std::uint32_t>(w)));
 }
 
 } // namespace
 
-Som* Som::create() { return engine::createAutoreleased<Som>(); }
+Som* Som::create() {
+    return engine::createAutoreleased<Som>();
+}
 
 Som::~Som() = default;
 
@@ -41,20 +44,39 @@ bool Som::init() {
     return true;
 }
 
-int Som::getEerste() const { return eerste; }
-void Som::setEerste(int value) { eerste = value; }
-int Som::getTweede() const { return tweede; }
-void Som::setTweede(int value) { tweede = value; }
-int Som::getJuisteUitkomst() const { return juisteUitkomst; }
-void Som::setJuisteUitkomst(int value) { juisteUitkomst = value; }
-int Som::getGegevenUitkomst() const { return gegevenUitkomst; }
-void Som::setGegevenUitkomst(int value) { gegevenUitkomst = value; }
+int Som::getEerste() const {
+    return eerste;
+}
+void Som::setEerste(int value) {
+    eerste = value;
+}
+int Som::getTweede() const {
+    return tweede;
+}
+void Som::setTweede(int value) {
+    tweede = value;
+}
+int Som::getJuisteUitkomst() const {
+    return juisteUitkomst;
+}
+void Som::setJuisteUitkomst(int value) {
+    juisteUitkomst = value;
+}
+int Som::getGegevenUitkomst() const {
+    return gegevenUitkomst;
+}
+void Som::setGegevenUitkomst(int value) {
+    gegevenUitkomst = value;
+}
 
-bool Som::choicesDiffer() const { return keuze1 != keuze2 && keuze2 != keuze3 && keuze1 != keuze3; }
+bool Som::choicesDiffer() const {
+    return keuze1 != keuze2 && keuze2 != keuze3 && keuze1 != keuze3;
+}
 
 void Som::maakUitkomsten(int juisteUitkomst, int uitkomstMin, int uitkomstMax) {
     // Too narrow bounds would make the drawing below loop for ever (or divide by zero).
-    if (!choicesDiffer() && aantalVrijeFouteUitkomsten(juisteUitkomst, uitkomstMin, uitkomstMax) < 2) {
+    if (!choicesDiffer() &&
+        aantalVrijeFouteUitkomsten(juisteUitkomst, uitkomstMin, uitkomstMax) < 2) {
         kiesUitkomstenBuitenGrenzen(juisteUitkomst, uitkomstMin, uitkomstMax);
     }
     const long long w = breedte(uitkomstMin, uitkomstMax);
@@ -100,6 +122,10 @@ void Som::husselUitkomsten() {
     }
 }
 
-void Som::wissel1en2() { std::swap(keuze1, keuze2); }
+void Som::wissel1en2() {
+    std::swap(keuze1, keuze2);
+}
 
-void Som::wissel2en3() { std::swap(keuze2, keuze3); }
+void Som::wissel2en3() {
+    std::swap(keuze2, keuze3);
+}

@@ -59,19 +59,25 @@ void vulTeksten(Som* som, int soort, int eerste, int tweede, int uitkomst) {
 
 } // namespace
 
-SommenMaker* SommenMaker::create() { return engine::createAutoreleased<SommenMaker>(); }
+SommenMaker* SommenMaker::create() {
+    return engine::createAutoreleased<SommenMaker>();
+}
 
-SommenMaker::SommenMaker() { engine::log("Constructor Sommenmaker"); }
+SommenMaker::SommenMaker() {
+    engine::log("Constructor Sommenmaker");
+}
 
 SommenMaker::~SommenMaker() = default;
 
-engine::RefVector<Som> SommenMaker::maakSommen(int soort, int eersteVan, int eersteTot, int tweedeVan,
-                                               int tweedeTot, int uitkomstMin, int uitkomstMax) {
+engine::RefVector<Som> SommenMaker::maakSommen(int soort, int eersteVan, int eersteTot,
+                                               int tweedeVan, int tweedeTot, int uitkomstMin,
+                                               int uitkomstMax) {
     engine::RefVector<Som> sommen;
     for (int eerste = eersteVan; eerste <= eersteTot; ++eerste) {
         for (int tweede = tweedeVan; tweede <= tweedeTot; ++tweede) {
             const Uitkomst uitkomst = berekenUitkomst(soort, eerste, tweede);
-            if (!uitkomst.bestaat || uitkomst.waarde < uitkomstMin || uitkomst.waarde > uitkomstMax) {
+            if (!uitkomst.bestaat || uitkomst.waarde < uitkomstMin ||
+                uitkomst.waarde > uitkomstMax) {
                 continue;
             }
             Som* som = Som::create();

@@ -6,11 +6,11 @@
 #include <set>
 #include <vector>
 
+#include "ScriptedRandom.h"
 #include "engine/base/AutoreleasePool.h"
 #include "engine/base/RefVector.h"
 #include "game/Random.h"
 #include "game/Som.h"
-#include "ScriptedRandom.h"
 
 namespace {
 
@@ -23,9 +23,13 @@ protected:
     }
 };
 
-std::array<int, 3> keuzes(const Som* som) { return {som->getKeuze1(), som->getKeuze2(), som->getKeuze3()}; }
+std::array<int, 3> keuzes(const Som* som) {
+    return {som->getKeuze1(), som->getKeuze2(), som->getKeuze3()};
+}
 
-std::multiset<int> alsVerzameling(const std::array<int, 3>& waarden) { return {waarden.begin(), waarden.end()}; }
+std::multiset<int> alsVerzameling(const std::array<int, 3>& waarden) {
+    return {waarden.begin(), waarden.end()};
+}
 
 // Three pairwise different choices, exactly one of them the correct result.
 void expectGeldigeKeuzes(const Som* som, int juiste) {
@@ -85,9 +89,11 @@ struct Grenzen {
 // With the system source: whatever is drawn, the choices are valid and the wrong ones lie in
 // min … max − 1, so max itself is never offered as a wrong choice.
 TEST_F(SomTest, ChoicesAreValidAndWrongOnesStayBelowTheUpperBound) {
-    const Grenzen gevallen[] = {{7, 1, 10}, {100, 10, 100}, {2, 1, 5}, {5, 1, 5}, {1, 1, 5}, {3, 1, 4}};
+    const Grenzen gevallen[] = {{7, 1, 10}, {100, 10, 100}, {2, 1, 5},
+                                {5, 1, 5},  {1, 1, 5},      {3, 1, 4}};
     for (const Grenzen& g : gevallen) {
-        SCOPED_TRACE(testing::Message() << "maakUitkomsten(" << g.juiste << ", " << g.min << ", " << g.max << ")");
+        SCOPED_TRACE(testing::Message()
+                     << "maakUitkomsten(" << g.juiste << ", " << g.min << ", " << g.max << ")");
         std::set<int> gezien;
         for (int poging = 0; poging < 2000; ++poging) {
             Som* som = Som::create();
@@ -176,18 +182,19 @@ struct SmalleGrenzen {
 // draws made are the twenty of the shuffle.
 TEST_F(SomTest, TooNarrowBoundsStillGiveThreeDifferentChoices) {
     const SmalleGrenzen gevallen[] = {
-        {{5, 5, 5}, {4, 6}},                               // empty: width 0
-        {{5, 5, 6}, {4, 6}},                               // only the correct result inside
-        {{2, 1, 3}, {1, 3}},                               // one free value inside
-        {{0, 0, 1}, {-1, 1}},                              //
-        {{9, 1, 2}, {1, 2}},                               // one free value, correct result outside
-        {{5, 10, 3}, {3, 9}},                              // inverted
+        {{5, 5, 5}, {4, 6}},  // empty: width 0
+        {{5, 5, 6}, {4, 6}},  // only the correct result inside
+        {{2, 1, 3}, {1, 3}},  // one free value inside
+        {{0, 0, 1}, {-1, 1}}, //
+        {{9, 1, 2}, {1, 2}},  // one free value, correct result outside
+        {{5, 10, 3}, {3, 9}}, // inverted
         {{INT_MAX, INT_MAX, INT_MAX}, {INT_MAX - 2, INT_MAX - 1}}, // at the edge of int
         {{INT_MIN, INT_MIN, INT_MIN}, {INT_MIN + 1, INT_MIN + 2}},
     };
     for (const SmalleGrenzen& geval : gevallen) {
         const Grenzen& g = geval.grenzen;
-        SCOPED_TRACE(testing::Message() << "maakUitkomsten(" << g.juiste << ", " << g.min << ", " << g.max << ")");
+        SCOPED_TRACE(testing::Message()
+                     << "maakUitkomsten(" << g.juiste << ", " << g.min << ", " << g.max << ")");
         ScriptedRandom script(ScriptedRandom::with({}, 20, 3));
         Som* som = Som::create();
         som->maakUitkomsten(g.juiste, g.min, g.max);

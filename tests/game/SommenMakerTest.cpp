@@ -5,13 +5,13 @@
 #include <string>
 #include <vector>
 
+#include "ScriptedRandom.h"
 #include "engine/base/AutoreleasePool.h"
 #include "engine/base/Log.h"
 #include "engine/base/RefVector.h"
 #include "game/Random.h"
 #include "game/Som.h"
 #include "game/SommenMaker.h"
-#include "ScriptedRandom.h"
 
 using engine::RefVector;
 
@@ -21,7 +21,8 @@ class SommenMakerTest : public ::testing::Test {
 protected:
     void SetUp() override {
         engine::AutoreleasePool::getInstance().clear();
-        vorigeLog = engine::setLogSink([this](const std::string& regel) { logRegels.push_back(regel); });
+        vorigeLog =
+            engine::setLogSink([this](const std::string& regel) { logRegels.push_back(regel); });
         maker = SommenMaker::create();
     }
     void TearDown() override {
@@ -43,11 +44,14 @@ std::vector<std::string> vragen(const RefVector<Som>& sommen) {
     return tekst;
 }
 
-std::vector<Som*> elementen(const RefVector<Som>& sommen) { return {sommen.begin(), sommen.end()}; }
+std::vector<Som*> elementen(const RefVector<Som>& sommen) {
+    return {sommen.begin(), sommen.end()};
+}
 
 // One exercise e ∘ t, with wide bounds so that its choices are easily made.
 Som* eenSom(int soort, int eerste, int tweede) {
-    RefVector<Som> een = SommenMaker::maakSommen(soort, eerste, eerste, tweede, tweede, -1000, 1000);
+    RefVector<Som> een =
+        SommenMaker::maakSommen(soort, eerste, eerste, tweede, tweede, -1000, 1000);
     return een.at(0);
 }
 
@@ -59,7 +63,9 @@ RefVector<Som> setVan(const std::vector<Som*>& sommen) {
     return set;
 }
 
-RefVector<Som> optellingen(int aantal) { return SommenMaker::maakSommen(1, 1, aantal, 1, 1, 1, aantal + 1); }
+RefVector<Som> optellingen(int aantal) {
+    return SommenMaker::maakSommen(1, 1, aantal, 1, 1, 1, aantal + 1);
+}
 
 TEST_F(SommenMakerTest, CreateLogsAndIsAutoreleased) {
     ASSERT_NE(maker, nullptr);
@@ -73,19 +79,27 @@ struct Aanroep {
 
 std::string tekenVan(int soort) {
     switch (soort) {
-    case 1: return "+";
-    case 2: return "-";
-    case 3: return "x";
-    default: return ":";
+    case 1:
+        return "+";
+    case 2:
+        return "-";
+    case 3:
+        return "x";
+    default:
+        return ":";
     }
 }
 
 int uitkomstVan(int soort, int e, int t) {
     switch (soort) {
-    case 1: return e + t;
-    case 2: return e - t;
-    case 3: return e * t;
-    default: return e / t;
+    case 1:
+        return e + t;
+    case 2:
+        return e - t;
+    case 3:
+        return e * t;
+    default:
+        return e / t;
     }
 }
 
@@ -107,8 +121,8 @@ void expectVolledigeSom(const Som* som, const Aanroep& a) {
     }
     const std::string teken = tekenVan(a.soort);
     EXPECT_EQ(som->somString, std::to_string(e) + " " + teken + " " + std::to_string(t) + " = ?");
-    EXPECT_EQ(som->uitkomstString,
-              std::to_string(e) + " " + teken + " " + std::to_string(t) + " = " + std::to_string(r));
+    EXPECT_EQ(som->uitkomstString, std::to_string(e) + " " + teken + " " + std::to_string(t) +
+                                       " = " + std::to_string(r));
     EXPECT_EQ(som->getGegevenUitkomst(), -10000);
     const int k[3] = {som->getKeuze1(), som->getKeuze2(), som->getKeuze3()};
     EXPECT_TRUE(k[0] != k[1] && k[1] != k[2] && k[0] != k[2]);
@@ -130,7 +144,8 @@ struct GeneratorGeval {
 std::vector<std::string> reeks(int soort, int tweede, int van, int tot, int stap) {
     std::vector<std::string> tekst;
     for (int e = van; e <= tot; e += stap) {
-        tekst.push_back(std::to_string(e) + " " + tekenVan(soort) + " " + std::to_string(tweede) + " = ?");
+        tekst.push_back(std::to_string(e) + " " + tekenVan(soort) + " " + std::to_string(tweede) +
+                        " = ?");
     }
     return tekst;
 }
@@ -138,8 +153,8 @@ std::vector<std::string> reeks(int soort, int tweede, int van, int tot, int stap
 TEST_F(SommenMakerTest, GeneratesEveryAllowedExerciseInOrder) {
     const GeneratorGeval gevallen[] = {
         {{1, 1, 5, 1, 5, 1, 5},
-         {"1 + 1 = ?", "1 + 2 = ?", "1 + 3 = ?", "1 + 4 = ?", "2 + 1 = ?", "2 + 2 = ?", "2 + 3 = ?", "3 + 1 = ?",
-          "3 + 2 = ?", "4 + 1 = ?"},
+         {"1 + 1 = ?", "1 + 2 = ?", "1 + 3 = ?", "1 + 4 = ?", "2 + 1 = ?", "2 + 2 = ?", "2 + 3 = ?",
+          "3 + 1 = ?", "3 + 2 = ?", "4 + 1 = ?"},
          10},
         {{4, 3, 30, 3, 3, 1, 10}, reeks(4, 3, 3, 30, 3), 10},
         {{4, 3, 33, 3, 3, 1, 10}, reeks(4, 3, 3, 30, 3), 10}, // 33 : 3 is above the result bound
@@ -148,20 +163,23 @@ TEST_F(SommenMakerTest, GeneratesEveryAllowedExerciseInOrder) {
         {{2, 2, 9, 1, 8, 1, 8}, {}, 36},
         {{1, 1, 19, 1, 19, 2, 19}, {}, 171},
         {{2, 12, 19, 1, 18, 1, 9}, {}, 72},
-        {{4, 1, 20, 4, 4, 1, 5}, {"4 : 4 = ?", "8 : 4 = ?", "12 : 4 = ?", "16 : 4 = ?", "20 : 4 = ?"}, 5},
-        {{0, 1, 5, 1, 5, 1, 5}, {}, 0},  // unknown operation
-        {{5, 1, 5, 1, 5, 1, 5}, {}, 0},  // unknown operation
-        {{1, 5, 1, 1, 5, 1, 10}, {}, 0}, // first range inverted
-        {{1, 1, 5, 5, 1, 1, 10}, {}, 0}, // second range inverted
+        {{4, 1, 20, 4, 4, 1, 5},
+         {"4 : 4 = ?", "8 : 4 = ?", "12 : 4 = ?", "16 : 4 = ?", "20 : 4 = ?"},
+         5},
+        {{0, 1, 5, 1, 5, 1, 5}, {}, 0},   // unknown operation
+        {{5, 1, 5, 1, 5, 1, 5}, {}, 0},   // unknown operation
+        {{1, 5, 1, 1, 5, 1, 10}, {}, 0},  // first range inverted
+        {{1, 1, 5, 5, 1, 1, 10}, {}, 0},  // second range inverted
         {{1, 1, 5, 1, 5, 50, 60}, {}, 0}, // no result within the bounds
     };
     for (const GeneratorGeval& geval : gevallen) {
         const Aanroep& a = geval.aanroep;
-        SCOPED_TRACE(testing::Message() << "maakSommen(" << a.soort << ", " << a.eersteVan << ", " << a.eersteTot
-                                        << ", " << a.tweedeVan << ", " << a.tweedeTot << ", " << a.uitkomstMin
-                                        << ", " << a.uitkomstMax << ")");
-        RefVector<Som> sommen = SommenMaker::maakSommen(a.soort, a.eersteVan, a.eersteTot, a.tweedeVan, a.tweedeTot,
-                                                        a.uitkomstMin, a.uitkomstMax);
+        SCOPED_TRACE(testing::Message() << "maakSommen(" << a.soort << ", " << a.eersteVan << ", "
+                                        << a.eersteTot << ", " << a.tweedeVan << ", " << a.tweedeTot
+                                        << ", " << a.uitkomstMin << ", " << a.uitkomstMax << ")");
+        RefVector<Som> sommen =
+            SommenMaker::maakSommen(a.soort, a.eersteVan, a.eersteTot, a.tweedeVan, a.tweedeTot,
+                                    a.uitkomstMin, a.uitkomstMax);
         ASSERT_EQ(sommen.size(), geval.aantal);
         if (!geval.verwacht.empty()) {
             EXPECT_EQ(vragen(sommen), geval.verwacht);
@@ -172,7 +190,8 @@ TEST_F(SommenMakerTest, GeneratesEveryAllowedExerciseInOrder) {
                 const Som* vorige = sommen.at(i - 1);
                 const Som* deze = sommen.at(i);
                 EXPECT_TRUE(vorige->getEerste() < deze->getEerste() ||
-                            (vorige->getEerste() == deze->getEerste() && vorige->getTweede() < deze->getTweede()));
+                            (vorige->getEerste() == deze->getEerste() &&
+                             vorige->getTweede() < deze->getTweede()));
             }
         }
     }
@@ -187,10 +206,10 @@ TEST_F(SommenMakerTest, SubtractionsStayPositiveThroughTheBounds) {
 // Dividing by zero used to crash; the divisor 0 is now passed over and the rest still made.
 TEST_F(SommenMakerTest, DivisionSkipsTheDivisorZero) {
     RefVector<Som> sommen = SommenMaker::maakSommen(4, 0, 4, -1, 2, -10, 10);
-    EXPECT_EQ(vragen(sommen),
-              (std::vector<std::string>{"0 : -1 = ?", "0 : 1 = ?", "0 : 2 = ?", "1 : -1 = ?", "1 : 1 = ?",
-                                        "2 : -1 = ?", "2 : 1 = ?", "2 : 2 = ?", "3 : -1 = ?", "3 : 1 = ?",
-                                        "4 : -1 = ?", "4 : 1 = ?", "4 : 2 = ?"}));
+    EXPECT_EQ(vragen(sommen), (std::vector<std::string>{
+                                  "0 : -1 = ?", "0 : 1 = ?", "0 : 2 = ?", "1 : -1 = ?", "1 : 1 = ?",
+                                  "2 : -1 = ?", "2 : 1 = ?", "2 : 2 = ?", "3 : -1 = ?", "3 : 1 = ?",
+                                  "4 : -1 = ?", "4 : 1 = ?", "4 : 2 = ?"}));
     EXPECT_EQ(sommen.at(3)->uitkomstString, "1 : -1 = -1");
 }
 
@@ -224,7 +243,8 @@ TEST_F(SommenMakerTest, WisDubbeleKeepsTheFirstOfEqualQuestions) {
     const Geval gevallen[] = {
         {{a, b, eenSom(1, 3, 4), eenSom(1, 3, 4)}, {a, b}},
         {{a, x}, {a, x}}, // same operands, other operation
-        {{a, eenSom(1, 3, 4), eenSom(1, 3, 4), b, eenSom(1, 5, 1), eenSom(1, 3, 4), c}, {a, b, c}}, // runs of equals
+        {{a, eenSom(1, 3, 4), eenSom(1, 3, 4), b, eenSom(1, 5, 1), eenSom(1, 3, 4), c},
+         {a, b, c}}, // runs of equals
         {{b, eenSom(1, 5, 1)}, {b}},
         {{}, {}},
     };
@@ -260,7 +280,8 @@ TEST_F(SommenMakerTest, KeepAantalTrimsToTheCountInFormerOrder) {
     };
     // A negative count used to keep drawing on an empty set (a remainder by zero): it now empties
     // the set and stops.
-    const Geval gevallen[] = {{36, 10, 10}, {10, 10, 10}, {4, 10, 4}, {5, 0, 0}, {5, -3, 0}, {0, -1, 0}};
+    const Geval gevallen[] = {{36, 10, 10}, {10, 10, 10}, {4, 10, 4},
+                              {5, 0, 0},    {5, -3, 0},   {0, -1, 0}};
     for (const Geval& geval : gevallen) {
         SCOPED_TRACE(testing::Message() << geval.grootte << " keep " << geval.aantal);
         RefVector<Som> sommen = optellingen(geval.grootte);
@@ -274,7 +295,8 @@ TEST_F(SommenMakerTest, KeepAantalTrimsToTheCountInFormerOrder) {
         // Survivors keep their relative order.
         std::size_t vanaf = 0;
         for (Som* som : sommen) {
-            auto plek = std::find(voor.begin() + static_cast<std::ptrdiff_t>(vanaf), voor.end(), som);
+            auto plek =
+                std::find(voor.begin() + static_cast<std::ptrdiff_t>(vanaf), voor.end(), som);
             ASSERT_NE(plek, voor.end());
             vanaf = static_cast<std::size_t>(plek - voor.begin()) + 1;
         }
@@ -307,7 +329,8 @@ TEST_F(SommenMakerTest, HusselSwapsTheDrawnElementWithTheFront) {
 TEST_F(SommenMakerTest, HusselKeepsEveryExerciseOnce) {
     for (int grootte : {1, 2, 10, 171}) {
         SCOPED_TRACE(grootte);
-        const RefVector<Som> sommen = grootte == 171 ? SommenMaker::maakSommen(1, 1, 19, 1, 19, 2, 19) : optellingen(grootte);
+        const RefVector<Som> sommen =
+            grootte == 171 ? SommenMaker::maakSommen(1, 1, 19, 1, 19, 2, 19) : optellingen(grootte);
         std::vector<Som*> voor = elementen(sommen);
         std::vector<Som*> na = elementen(maker->husselSommenArray(sommen));
         if (grootte == 1) {
