@@ -76,10 +76,12 @@ bool BitmapFontMaker::measure() {
       g.width = static_cast<int>(right - left);
       g.height = static_cast<int>(top - bottom);
       g.xoffset = static_cast<int>(left);
-      g.yoffset = base_ - static_cast<int>(top);
     }
     glyphs_.push_back(g);
   }
+  // No glyph box starts above the line, so every y offset is zero or more.
+  for (const Glyph& g : glyphs_) base_ = std::max(base_, static_cast<int>(g.top));
+  for (Glyph& g : glyphs_) g.yoffset = g.width > 0 ? base_ - static_cast<int>(g.top) : 0;
   return true;
 }
 
