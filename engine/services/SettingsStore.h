@@ -21,12 +21,15 @@ class SettingsStore {
 public:
     static SettingsStore& getInstance();
 
-    // Replaces the backend and loads its values; null means memory only.
+    // Replaces the backend and loads its values in place of those in memory; null means memory
+    // only from now on (the values in memory stay).
     void setBackend(std::unique_ptr<SettingsBackend> backend);
 
     int getIntegerForKey(const std::string& key) const;
+    // An empty key, or one holding '=' or a line break, is refused with a log line.
     void setIntegerForKey(const std::string& key, int value);
     bool hasKey(const std::string& key) const;
+    // Hands all values to the backend; true when they reached storage (always without one).
     bool flush();
     // Drops all values and the backend (tests).
     void reset();

@@ -1,0 +1,29 @@
+#pragma once
+
+#include "engine/base/Ref.h"
+
+namespace engine {
+
+class Node;
+
+// Something that changes a node over time. The ActionManager steps it every frame.
+class Action : public Ref {
+public:
+    // Called once when the action starts running on a node.
+    virtual void startWithTarget(Node* target);
+    // Called when the action ends or is removed.
+    virtual void stop();
+    // Advances the action by dt seconds.
+    virtual void step(float dt) = 0;
+    virtual bool isDone() const = 0;
+
+    Node* getTarget() const { return target; }
+    int getTag() const { return tag; }
+    void setTag(int newTag) { tag = newTag; }
+
+protected:
+    Node* target = nullptr; // not retained: the manager drops the action with its node
+    int tag = -1;
+};
+
+} // namespace engine

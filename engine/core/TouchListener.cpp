@@ -1,0 +1,7 @@
+#include "engine/core/TouchListener.h"
+
+namespace engine {
+
+TouchListener* TouchListener::create() { return createAutoreleased<TouchListener>(); }
+
+} // namespace engine

@@ -1,0 +1,28 @@
+#pragma once
+
+#include "engine/core/Application.h"
+
+class Status;
+
+// The one application object: creates the progress store at launch, picks the asset folder
+// and the language, and saves the progress when the app goes to the background.
+class RekenApp : public engine::Application {
+public:
+    RekenApp();
+    ~RekenApp() override;
+
+    void initGLContextAttrs() override;
+    bool applicationDidFinishLaunching() override;
+    void applicationDidEnterBackground() override;
+    void applicationWillEnterForeground() override;
+
+    virtual Status* getStatus();
+    // "_nl", "_es" or "_en", from the device language, asked afresh on every call.
+    const char* getTaalString();
+
+    // The current application as a RekenApp (null before the native entry ran).
+    static RekenApp* shared();
+
+private:
+    Status* status = nullptr;
+};

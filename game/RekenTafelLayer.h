@@ -1,0 +1,66 @@
+#pragma once
+
+#include "engine/base/RefVector.h"
+#include "engine/scene/Layer.h"
+#include "game/KeyboardDelegate.h"
+#include "game/Som.h"
+
+namespace engine {
+class Ref;
+class Scene;
+} // namespace engine
+
+class RekenKeyLayer;
+class RekenScoreLayer;
+
+// The play layer: runs one level from its first exercise to its last.
+class RekenTafelLayer : public engine::Layer, public KeyboardDelegate {
+public:
+    static engine::Scene* scene();
+    static RekenTafelLayer* create();
+    bool init() override;
+    RekenTafelLayer();
+    ~RekenTafelLayer() override;
+    const char* getTypeName() const override { return "RekenTafelLayer"; }
+
+    virtual int getHuidigesom() const { return huidigesom; }
+    virtual void setHuidigesom(int value) { huidigesom = value; }
+    virtual int getAantalgoed() const { return aantalgoed; }
+    virtual void setAantalgoed(int value) { aantalgoed = value; }
+    virtual int getAantalfout() const { return aantalfout; }
+    virtual void setAantalfout(int value) { aantalfout = value; }
+    void setGetal(int getal) override;
+
+    void setRekenScoreLayer(RekenScoreLayer* layer) { rekenScoreLayer = layer; }
+    void setRekenKeyLayer(RekenKeyLayer* layer) { rekenKeyLayer = layer; }
+    RekenKeyLayer* getRekenKeyLayer() const { return rekenKeyLayer; }
+
+    // The level catalogue: the start level's exercises and answer mode.
+    void maakSommen();
+    void toonHuidigeSom();
+    void gekozen(int keuze);
+    void uitkomst1Callback(engine::Ref* sender);
+    void uitkomst2Callback(engine::Ref* sender);
+    void uitkomst3Callback(engine::Ref* sender);
+    void menuCloseCallback(engine::Ref* sender);
+    void updateGame(float dt);
+    void onEnter() override;
+
+    // Level completion.
+    void klaar();
+    void eindeScene(engine::Ref* sender);
+
+    const engine::RefVector<Som>& getSommen() const { return sommen; }
+    bool isMetKeyboard() const { return metKeyboard; }
+    float getSomtijd() const { return somtijd; }
+
+private:
+    bool metKeyboard = false;
+    int huidigesom = 0;
+    int aantalgoed = 0;
+    int aantalfout = 0;
+    float somtijd = 0;
+    engine::RefVector<Som> sommen;
+    RekenScoreLayer* rekenScoreLayer = nullptr;
+    RekenKeyLayer* rekenKeyLayer = nullptr;
+};
