@@ -22,14 +22,21 @@ BitmapFontMaker::~BitmapFontMaker() {
   if (page_) cairo_surface_destroy(page_);
 }
 
-bool BitmapFontMaker::build() {
+bool BitmapFontMaker::measureGlyphs() {
   lineHeightPx_ = static_cast<int>(std::lround(lineHeight_));
   // Large letters for small readers: 0.88 em per line. Only descenders reach past the line.
   emPixels_ = lineHeight_ * 0.88;
   outline_ = lineHeight_ / 16.0;
-  if (!placeBaseline()) return false;
-  if (!measure()) return false;
-  pack();
+  return placeBaseline() && measure();
+}
+
+bool BitmapFontMaker::renderPage(int width, int height) {
+  if (!pack(width, height)) {
+    std::fprintf(stderr, "The glyphs of %s do not fit on a %d x %d page\n", name_.c_str(), width, height);
+    return false;
+  }
+  pageWidth_ = width;
+  pageHeight_ = height;
   render();
   return true;
 }
@@ -85,36 +92,24 @@ bool BitmapFontMaker::measure() {
   return true;
 }
 
-void BitmapFontMaker::pack() {
-  // Shelf packing, tallest first, into the smallest power-of-two page that holds everything.
+bool BitmapFontMaker::pack(int width, int height) {
+  // Shelf packing, tallest first.
   std::vector<Glyph*> order;
   for (Glyph& g : glyphs_) order.push_back(&g);
   std::stable_sort(order.begin(), order.end(), [](const Glyph* a, const Glyph* b) { return a->height > b->height; });
-  long area = 0;
-  for (const Glyph* g : order) area += static_cast<long>(g->width + glyphSpacing) * (g->height + glyphSpacing);
-  for (int width = 64;; width *= 2) {
-    if (static_cast<long>(width) * width * 2 < area) continue;
-    int x = glyphSpacing, y = glyphSpacing, shelf = 0;
-    for (Glyph* g : order) {
-      if (x + g->width + glyphSpacing > width) {
-        x = glyphSpacing;
-        y += shelf + glyphSpacing;
-        shelf = 0;
-      }
-      g->x = x;
-      g->y = y;
-      x += g->width + glyphSpacing;
-      shelf = std::max(shelf, g->height);
+  int x = glyphSpacing, y = glyphSpacing, shelf = 0;
+  for (Glyph* g : order) {
+    if (x + g->width + glyphSpacing > width) {
+      x = glyphSpacing;
+      y += shelf + glyphSpacing;
+      shelf = 0;
     }
-    const int used = y + shelf + glyphSpacing;
-    int height = 16;
-    while (height < used) height *= 2;
-    if (height <= width) {
-      pageWidth_ = width;
-      pageHeight_ = height;
-      return;
-    }
+    g->x = x;
+    g->y = y;
+    x += g->width + glyphSpacing;
+    shelf = std::max(shelf, g->height);
   }
+  return y + shelf + glyphSpacing <= height;
 }
 
 void BitmapFontMaker::render() {

@@ -26,7 +26,10 @@ public:
   BitmapFontMaker(const BitmapFontMaker&) = delete;
   BitmapFontMaker& operator=(const BitmapFontMaker&) = delete;
 
-  bool build();
+  // First measure, then render onto a page of the given size (false if the glyphs do not fit).
+  bool measureGlyphs();
+  bool fits(int width, int height) { return pack(width, height); }
+  bool renderPage(int width, int height);
   std::string pageFileName() const { return name_ + "_0.png"; }
   std::string fntText() const;
   cairo_surface_t* page() const { return page_; }
@@ -37,7 +40,7 @@ public:
 private:
   bool placeBaseline();
   bool measure();
-  void pack();
+  bool pack(int width, int height);
   void render();
 
   const FontFace& font_;

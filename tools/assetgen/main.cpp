@@ -67,11 +67,34 @@ bool writeImages(AssetWriter& writer, const ImageList& images, const FontFace& f
   return true;
 }
 
-bool writeFonts(AssetWriter& writer, const FontFace& font, std::vector<std::unique_ptr<BitmapFontMaker>>& made) {
+// The sd page is exactly half the hd page, like every other sd image: the smallest pair of
+// power-of-two pages that holds both sets of glyphs.
+bool pairedPageSize(BitmapFontMaker& hd, BitmapFontMaker& sd, int& sdWidth, int& sdHeight) {
+  for (int side = 32; side <= 4096; side *= 2) {
+    for (int height : {side / 2, side}) {
+      if (sd.fits(side, height) && hd.fits(side * 2, height * 2)) {
+        sdWidth = side;
+        sdHeight = height;
+        return true;
+      }
+    }
+  }
+  return false;
+}
+
+bool writeFonts(AssetWriter& hdWriter, AssetWriter& sdWriter, const FontFace& font,
+                std::vector<std::unique_ptr<BitmapFontMaker>>& hdFonts) {
   for (const FontSpec& spec : fontSpecs) {
-    auto maker = std::make_unique<BitmapFontMaker>(font, spec.stem, spec.hdLineHeight * writer.pixelsPerUnit() / 2);
-    if (!maker->build() || !writer.writeFont(*maker, std::string(spec.stem) + ".fnt")) return false;
-    made.push_back(std::move(maker));
+    auto hd = std::make_unique<BitmapFontMaker>(font, spec.stem, spec.hdLineHeight);
+    BitmapFontMaker sd(font, spec.stem, spec.hdLineHeight / 2);
+    int width = 0, height = 0;
+    if (!hd->measureGlyphs() || !sd.measureGlyphs() || !pairedPageSize(*hd, sd, width, height) ||
+        !hd->renderPage(width * 2, height * 2) || !sd.renderPage(width, height)) {
+      return false;
+    }
+    const std::string fntName = std::string(spec.stem) + ".fnt";
+    if (!hdWriter.writeFont(*hd, fntName) || !sdWriter.writeFont(sd, fntName)) return false;
+    hdFonts.push_back(std::move(hd));
   }
   return true;
 }
@@ -134,10 +157,10 @@ int main(int argc, char** argv) {
   const ImageList images = ImageCatalogue::all();
   AssetWriter hd(std::filesystem::path(options.assets) / "hd", 2.0);
   AssetWriter sd(std::filesystem::path(options.assets) / "sd", 1.0);
-  std::vector<std::unique_ptr<BitmapFontMaker>> hdFonts, sdFonts;
+  std::vector<std::unique_ptr<BitmapFontMaker>> hdFonts;
   if (!hd.prepare() || !sd.prepare()) return 1;
   if (!writeImages(hd, images, font) || !writeImages(sd, images, font)) return 1;
-  if (!writeFonts(hd, font, hdFonts) || !writeFonts(sd, font, sdFonts)) return 1;
+  if (!writeFonts(hd, sd, font, hdFonts)) return 1;
   if (!writeSounds({&hd, &sd}, options.lame)) return 1;
   hd.removeStaleFiles();
   sd.removeStaleFiles();
