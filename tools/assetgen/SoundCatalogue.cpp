@@ -93,7 +93,8 @@ std::vector<float> SoundCatalogue::wrongAnswer() {
   Synth synth(0.95, false);
   synth.glide(0.0, 0.26, 392, 370, 0, 0.5);
   synth.glide(0.3, 0.6, 330, 247, 6, 0.5);
-  synth.normalise(0.5);
+  // A square-ish tone sounds louder than its peak says: keep it well below the music.
+  synth.normalise(0.32);
   return synth.samples();
 }
 
