@@ -26,7 +26,8 @@ std::vector<std::string> listedNames() {
     std::vector<std::string> names;
     std::ifstream in(assetsDir / "names.txt");
     for (std::string line; std::getline(in, line);) {
-        if (!line.empty()) names.push_back(line);
+        if (!line.empty())
+            names.push_back(line);
     }
     return names;
 }
@@ -34,28 +35,33 @@ std::vector<std::string> listedNames() {
 std::set<std::string> filesIn(const std::string& folder) {
     std::set<std::string> names;
     for (const auto& entry : std::filesystem::directory_iterator(assetsDir / folder)) {
-        if (entry.is_regular_file()) names.insert(entry.path().filename().string());
+        if (entry.is_regular_file())
+            names.insert(entry.path().filename().string());
     }
     return names;
 }
 
 bool endsWith(const std::string& text, const std::string& end) {
-    return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
+    return text.size() >= end.size() &&
+           text.compare(text.size() - end.size(), end.size(), end) == 0;
 }
 
 engine::Image decoded(const std::string& folder, const std::string& name) {
     engine::Image image;
-    EXPECT_TRUE(engine::Image::decodePng(readBytes(assetsDir / folder / name), image)) << folder << "/" << name;
+    EXPECT_TRUE(engine::Image::decodePng(readBytes(assetsDir / folder / name), image))
+        << folder << "/" << name;
     return image;
 }
 
 TEST(AssetFiles, EveryListedNameIsInBothFolders) {
     const std::vector<std::string> names = listedNames();
     EXPECT_EQ(names.size(), 61u);
-    EXPECT_EQ(std::set<std::string>(names.begin(), names.end()).size(), names.size()) << "a name is listed twice";
+    EXPECT_EQ(std::set<std::string>(names.begin(), names.end()).size(), names.size())
+        << "a name is listed twice";
     for (const char* folder : folders) {
         const std::set<std::string> present = filesIn(folder);
-        for (const std::string& name : names) EXPECT_TRUE(present.count(name)) << folder << "/" << name << " is missing";
+        for (const std::string& name : names)
+            EXPECT_TRUE(present.count(name)) << folder << "/" << name << " is missing";
     }
 }
 
@@ -66,7 +72,8 @@ TEST(AssetFiles, BothFoldersHoldTheSameFileNames) {
 TEST(AssetFiles, EveryImageDecodesAndSdIsHalfOfHd) {
     int images = 0;
     for (const std::string& name : filesIn("hd")) {
-        if (!endsWith(name, ".png")) continue;
+        if (!endsWith(name, ".png"))
+            continue;
         ++images;
         const engine::Image hd = decoded("hd", name);
         const engine::Image sd = decoded("sd", name);
@@ -86,8 +93,8 @@ TEST(AssetFiles, ImagesHaveTheSizesTheScreensAreLaidOutFor) {
         int height;
     };
     const Expected table[] = {
-        {"backeiland.png", 640, 960}, {"levelback.png", 640, 960}, {"keyboardback.png", 640, 600},
-        {"keynumber.png", 400, 88},   {"key5.png", 92, 92},        {"levelschild.png", 200, 200},
+        {"backeiland.png", 640, 960}, {"levelback.png", 640, 960},  {"keyboardback.png", 640, 600},
+        {"keynumber.png", 400, 88},   {"key5.png", 92, 92},         {"levelschild.png", 200, 200},
         {"ster50.png", 50, 50},       {"resultback.png", 640, 124}, {"scoreback.png", 640, 92},
         {"pagina.png", 24, 24},
     };
@@ -120,7 +127,8 @@ TEST(AssetFiles, SoundsAreMp3OrWavAsTheirNamesSay) {
 TEST(AssetFiles, AllAssetsStayUnderThreeMegabytes) {
     std::uintmax_t total = 0;
     for (const auto& entry : std::filesystem::recursive_directory_iterator(assetsDir)) {
-        if (entry.is_regular_file()) total += entry.file_size();
+        if (entry.is_regular_file())
+            total += entry.file_size();
     }
     EXPECT_LT(total, 3u * 1024 * 1024);
 }

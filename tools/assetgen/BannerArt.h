@@ -8,12 +8,13 @@
 // English.
 class BannerArt {
 public:
-  static void addTo(ImageList& list);
+    static void addTo(ImageList& list);
 
 private:
-  static void title(cairo_t* cr, const FontFace& font, const std::string& text);
-  static void resultBanner(cairo_t* cr, const FontFace& font, const std::string& text);
-  // Each letter in its own bright colour, tilted a little, with a white and a navy edge.
-  static void playfulLetters(cairo_t* cr, const FontFace& font, const std::string& text, double cx,
-                             double cy, double maxWidth, double maxHeight, double maxSize);
+    static void title(cairo_t* cr, const FontFace& font, const std::string& text);
+    static void resultBanner(cairo_t* cr, const FontFace& font, const std::string& text);
+    // Each letter in its own bright colour, tilted a little, with a white and a navy edge.
+    static void playfulLetters(cairo_t* cr, const FontFace& font, const std::string& text,
+                               double cx, double cy, double maxWidth, double maxHeight,
+                               double maxSize);
 };

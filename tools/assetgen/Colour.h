@@ -4,18 +4,20 @@
 
 // An RGBA colour with components 0..1.
 struct Colour {
-  double r = 0, g = 0, b = 0, a = 1;
+    double r = 0, g = 0, b = 0, a = 1;
 
-  static constexpr Colour hex(uint32_t rgb, double alpha = 1.0) {
-    return Colour{((rgb >> 16) & 0xff) / 255.0, ((rgb >> 8) & 0xff) / 255.0, (rgb & 0xff) / 255.0,
-                  alpha};
-  }
-  constexpr Colour withAlpha(double alpha) const { return Colour{r, g, b, alpha}; }
-  constexpr Colour darker(double factor) const { return Colour{r * factor, g * factor, b * factor, a}; }
-  constexpr Colour mixedWith(const Colour& other, double t) const {
-    return Colour{r + (other.r - r) * t, g + (other.g - g) * t, b + (other.b - b) * t,
-                  a + (other.a - a) * t};
-  }
+    static constexpr Colour hex(uint32_t rgb, double alpha = 1.0) {
+        return Colour{((rgb >> 16) & 0xff) / 255.0, ((rgb >> 8) & 0xff) / 255.0,
+                      (rgb & 0xff) / 255.0, alpha};
+    }
+    constexpr Colour withAlpha(double alpha) const { return Colour{r, g, b, alpha}; }
+    constexpr Colour darker(double factor) const {
+        return Colour{r * factor, g * factor, b * factor, a};
+    }
+    constexpr Colour mixedWith(const Colour& other, double t) const {
+        return Colour{r + (other.r - r) * t, g + (other.g - g) * t, b + (other.b - b) * t,
+                      a + (other.a - a) * t};
+    }
 };
 
 // The palette every screen shares, so the screens look like one game.
@@ -48,4 +50,4 @@ inline constexpr Colour purple = Colour::hex(0xa45cf0);
 inline constexpr Colour woodLight = Colour::hex(0xe0a866);
 inline constexpr Colour woodDark = Colour::hex(0xb7773b);
 inline constexpr Colour woodRim = Colour::hex(0x7a4a21);
-}  // namespace palette
+} // namespace palette

@@ -6,10 +6,10 @@
 #include "TileArt.h"
 
 ImageList ImageCatalogue::all() {
-  ImageList list;
-  SceneryArt::addTo(list);
-  ButtonArt::addTo(list);
-  TileArt::addTo(list);
-  BannerArt::addTo(list);
-  return list;
+    ImageList list;
+    SceneryArt::addTo(list);
+    ButtonArt::addTo(list);
+    TileArt::addTo(list);
+    BannerArt::addTo(list);
+    return list;
 }

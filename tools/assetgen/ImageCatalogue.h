@@ -5,5 +5,5 @@
 // Every image of the game, from all the art groups.
 class ImageCatalogue {
 public:
-  static ImageList all();
+    static ImageList all();
 };
