@@ -14,7 +14,6 @@
 namespace {
 constexpr int sheetWidth = 1920;
 constexpr int screenTop = 50;
-constexpr int screenGap = 0;
 constexpr int cellWidth = 240;
 constexpr int cellHeight = 200;
 constexpr double hdPixelsPerUnit = 2.0;
@@ -127,14 +126,13 @@ void ContactSheet::tile(int level, double x, double y, bool unlocked, int stars,
     text(false, std::to_string(score), left + 50, bottom + 25, 1.2);
 }
 
-void ContactSheet::beginScreen(int index, const char* caption) {
+void ContactSheet::beginScreen(int index) {
     cairo_save(cr_);
-    cairo_translate(cr_, index * (320 + screenGap), screenTop);
+    cairo_translate(cr_, index * 320, screenTop);
     cairo_rectangle(cr_, 0, 0, 320, 480);
     cairo_clip(cr_);
     cairo_set_source_rgb(cr_, 0, 0, 0);
     cairo_paint(cr_);
-    (void)caption;
 }
 
 void ContactSheet::endScreen() {
@@ -151,7 +149,7 @@ void ContactSheet::drawScreens() {
         cairo_show_text(cr_, captions[i]);
     }
 
-    beginScreen(0, "Title");
+    beginScreen(0);
     cairo_set_source_rgb(cr_, 10 / 255.0, 10 / 255.0, 10 / 255.0);
     cairo_paint(cr_);
     sprite("backeiland.png", 0, 0, 0, 0);
@@ -172,7 +170,7 @@ void ContactSheet::drawScreens() {
         text(true, "3/10", 160, 412, 0.5);
         text(true, question, 160, 336);
     };
-    beginScreen(1, "Play, keypad");
+    beginScreen(1);
     playScreen("7 x 3 = ?");
     sprite("keyboardback.png", 0, 0, 0, 0);
     sprite("keynumber.png", 160, 270);
@@ -196,11 +194,11 @@ void ContactSheet::drawScreens() {
             text(true, answers[i], 160, 240 - 48 * i);
         }
     };
-    beginScreen(2, "Play, answer buttons");
+    beginScreen(2);
     choiceScreen();
     endScreen();
 
-    beginScreen(3, "Level done");
+    beginScreen(3);
     choiceScreen();
     sprite("score.png", 160, 240, 0.5, 0.5, 1.1);
     sprite("result_en.png", 160, 384);
@@ -212,7 +210,7 @@ void ContactSheet::drawScreens() {
         sprite("ster.png", s[0], s[1], 0.5, 0.5, 1.2);
     endScreen();
 
-    beginScreen(4, "Level selection");
+    beginScreen(4);
     sprite("levelback.png", 160, 240);
     const int starsOf[] = {3, 2, 1, 0};
     const int scores[] = {284, 240, 170, 0};
@@ -233,7 +231,7 @@ void ContactSheet::drawScreens() {
     text(true, "Total: 694", 160, 67, 0.5);
     endScreen();
 
-    beginScreen(5, "Results");
+    beginScreen(5);
     const char* rows[][3] = {{"7 x 3 = 21", "21", "goed.png"}, {"6 x 4 = 24", "24", "goed.png"},
                              {"9 x 3 = 27", "26", "fout.png"}, {"5 x 5 = 25", "25", "goed.png"},
                              {"8 x 2 = 16", "16", "goed.png"}, {"4 x 7 = 28", "1000", "fout.png"},

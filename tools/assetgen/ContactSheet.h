@@ -32,7 +32,7 @@ private:
     cairo_surface_t* image(const std::string& name);
     void drawScreens();
     void drawCatalogue(double top);
-    void beginScreen(int index, const char* caption);
+    void beginScreen(int index);
     void endScreen();
 
     std::filesystem::path hdFolder_;
