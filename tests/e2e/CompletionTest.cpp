@@ -13,7 +13,9 @@ namespace {
 
 using engine::AudioEvent;
 
-std::string key(const char* stem, int level) { return stem + std::to_string(level - 1); }
+std::string key(const char* stem, int level) {
+    return stem + std::to_string(level - 1);
+}
 
 class CompletionTest : public PlayFixture {
 protected:
@@ -29,7 +31,8 @@ protected:
             const bool right = wrongAt.count(i) == 0;
             if (i == 9 && finalScore >= 0) {
                 ASSERT_FALSE(play()->isMetKeyboard());
-                scoreDisplay()->doGescoord(finalScore - scoreDisplay()->getHuidigeScore() - (right ? 30 : 0));
+                scoreDisplay()->doGescoord(finalScore - scoreDisplay()->getHuidigeScore() -
+                                           (right ? 30 : 0));
             }
             answer(right);
         }
@@ -61,14 +64,15 @@ TEST_P(StarsTest, StarsFromTheScore) {
     EXPECT_TRUE(logged("Klaar 9, 10"));
     EXPECT_EQ(scoreDisplay()->getHuidigeScore(), score);
     EXPECT_EQ(starRains(), 1);
-    EXPECT_EQ(settingOnDisk(key("starsperlevel", 1)), stars) << "saved by the second high-score offer";
+    EXPECT_EQ(settingOnDisk(key("starsperlevel", 1)), stars)
+        << "saved by the second high-score offer";
     EXPECT_EQ(settingOnDisk(key("highscore", 1)), score);
     EXPECT_EQ(status()->getAantalStarsLevel(1), stars);
 }
 
 INSTANTIATE_TEST_SUITE_P(Scores, StarsTest,
-                         testing::Values(std::pair{150, 0}, std::pair{151, 1}, std::pair{225, 1}, std::pair{226, 2},
-                                         std::pair{270, 2}, std::pair{271, 3}));
+                         testing::Values(std::pair{150, 0}, std::pair{151, 1}, std::pair{225, 1},
+                                         std::pair{226, 2}, std::pair{270, 2}, std::pair{271, 3}));
 
 TEST_F(CompletionTest, OneWrongAnswerStoresOnlyTheHighScore) {
     status()->setUnlockLevel(1);
@@ -104,7 +108,8 @@ TEST_F(CompletionTest, UnlockOnlyFromTheHighestLevel) {
         EXPECT_EQ(settingOnDisk(key("highscore", c.level)), scoreDisplay()->getHuidigeScore());
         EXPECT_EQ(settingOnDisk("unlocklevel"), c.unlockAfter);
         EXPECT_EQ(unlockNotice() != nullptr, c.unlockAfter != c.unlockBefore);
-        EXPECT_EQ(logged("Unlocklevel " + std::to_string(c.unlockAfter) + " saved."), c.unlockAfter != c.unlockBefore);
+        EXPECT_EQ(logged("Unlocklevel " + std::to_string(c.unlockAfter) + " saved."),
+                  c.unlockAfter != c.unlockBefore);
     }
 }
 
@@ -116,7 +121,12 @@ struct LanguageCase {
     const char* notice;
 };
 
-class OverlayLanguageTest : public CompletionTest, public testing::WithParamInterface<LanguageCase> {};
+void PrintTo(const LanguageCase& c, std::ostream* out) {
+    *out << c.language;
+}
+
+class OverlayLanguageTest : public CompletionTest,
+                            public testing::WithParamInterface<LanguageCase> {};
 
 // The highest unlocked level 3 played faultlessly: the overlay, and level 4 unlocked.
 TEST_P(OverlayLanguageTest, OverlayInThePlayersLanguage) {
@@ -142,11 +152,13 @@ TEST_P(OverlayLanguageTest, OverlayInThePlayersLanguage) {
     EXPECT_NE(play(), nullptr) << "the overlay stays until the button is tapped";
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Languages, OverlayLanguageTest,
-    testing::Values(LanguageCase{"en", "result_en.png", "Right: 10", "Wrong: 0", "Level: 4\nUnlocked"},
-                    LanguageCase{"nl", "result_nl.png", "Goed: 10", "Fout: 0", "Niveau: 4\nGeopend"},
-                    LanguageCase{"es", "result_es.png", "Bien: 10", "Mal: 0", "Nivel: 4\nAbrir"}));
+INSTANTIATE_TEST_SUITE_P(Languages, OverlayLanguageTest,
+                         testing::Values(LanguageCase{"en", "result_en.png", "Right: 10",
+                                                      "Wrong: 0", "Level: 4\nUnlocked"},
+                                         LanguageCase{"nl", "result_nl.png", "Goed: 10", "Fout: 0",
+                                                      "Niveau: 4\nGeopend"},
+                                         LanguageCase{"es", "result_es.png", "Bien: 10", "Mal: 0",
+                                                      "Nivel: 4\nAbrir"}));
 
 TEST_F(CompletionTest, ReplayingWorseKeepsTheStoredValues) {
     startLevel(1);
@@ -193,10 +205,11 @@ TEST_F(CompletionTest, ContinueFadesToTheResultsWithTheSet) {
     const engine::RefVector<Som> played = play()->getSommen();
     tap(CONTINUE_BUTTON);
     advance(1);
-    auto* fade = dynamic_cast<engine::TransitionFade*>(engine::SceneManager::getInstance().getRunningScene());
+    auto* fade = dynamic_cast<engine::TransitionFade*>(
+        engine::SceneManager::getInstance().getRunningScene());
     ASSERT_NE(fade, nullptr) << "the continue button fades";
     EXPECT_FLOAT_EQ(fade->getDuration(), 0.5f);
-    EXPECT_EQ(fade->getFadeOpacity() > 0, true);
+    EXPECT_GT(fade->getFadeOpacity(), 0);
     settle();
     ASSERT_NE(results(), nullptr);
     EXPECT_TRUE(logged("Dealloc RekenTafelLayer")) << "the play scene is gone";
@@ -234,9 +247,12 @@ TEST_F(CompletionTest, KeypadConfirmationAfterCompletionIsIgnored) {
     Som* first = play()->getSommen().at(0);
     const int given = first->getGegevenUitkomst();
     advance(40);
-    ASSERT_EQ(keypad()->getPosition(), (engine::Vec2{0, 0})) << "the keypad came back over the overlay";
+    ASSERT_EQ(keypad()->getPosition(), (engine::Vec2{0, 0}))
+        << "the keypad came back over the overlay";
     clearLog();
-    pressKeys({7, RekenKeyLayer::KEY_OK}); // keys below the continue button, which the keypad does not hide
+    pressKeys(
+        {7,
+         RekenKeyLayer::KEY_OK}); // keys below the continue button, which the keypad does not hide
     EXPECT_TRUE(logged("Uitkomst 7,")) << "the number reached the play layer";
     EXPECT_EQ(first->getGegevenUitkomst(), given);
     EXPECT_EQ(scoreDisplay()->getHuidigeScore(), score);

@@ -28,7 +28,9 @@ protected:
         }
         return "<no display>";
     }
-    const engine::Node* okKey() const { return pad->getChildByTag(RekenKeyLayer::TAG_FIRST_KEY + OK); }
+    const engine::Node* okKey() const {
+        return pad->getChildByTag(RekenKeyLayer::TAG_FIRST_KEY + OK);
+    }
 
     RekenKeyLayer* pad = nullptr;
     RecordingDelegate recorder;
@@ -42,15 +44,15 @@ TEST_F(KeypadTest, KeySequences) {
         std::vector<int> handedOver;
     } cases[] = {
         {{1, 2, 3, 4}, "1234", {}},
-        {{1, 2, 3, 4, 5}, "5", {}},          // above 1000 the next key starts over
-        {{1, 0, 0, 0, 5}, "10005", {}},      // 1000 itself is not above 1000
+        {{1, 2, 3, 4, 5}, "5", {}},     // above 1000 the next key starts over
+        {{1, 0, 0, 0, 5}, "10005", {}}, // 1000 itself is not above 1000
         {{1, 0, 0, 0, 5, 6}, "6", {}},
-        {{1, 2, 3, 4, OK}, "_", {0}},        // above 1000, OK hands over 0
+        {{1, 2, 3, 4, OK}, "_", {0}}, // above 1000, OK hands over 0
         {{1, 0, 0, 0, OK}, "_", {1000}},
         {{4, 2, CANCEL}, "_", {}},
         {{4, 2, CANCEL, OK}, "_", {0}},
-        {{OK}, "_", {0}},                    // nothing typed: the touch on OK emptied nothing
-        {{0, 7}, "7", {}},                   // a leading 0 is absorbed
+        {{OK}, "_", {0}},  // nothing typed still hands over 0
+        {{0, 7}, "7", {}}, // a leading 0 is absorbed
         {{0, 7, OK}, "_", {7}},
         {{9, OK, 3, OK}, "_", {9, 3}},
     };
@@ -70,7 +72,8 @@ TEST_F(KeypadTest, TouchOutsideTheKeysIsNotClaimedButWakesTheOkPulse) {
     ASSERT_TRUE(pad->isGetalLeeg());
     clearLog();
     touchDown({20, 20});
-    EXPECT_EQ(engine::TouchDispatcher::getInstance().getTrackedTouchCount(), 0u) << "nobody claims it";
+    EXPECT_EQ(engine::TouchDispatcher::getInstance().getTrackedTouchCount(), 0u)
+        << "nobody claims it";
     EXPECT_TRUE(logged("KeyLayer TouchedBegan"));
     EXPECT_FALSE(logged("doKey"));
     EXPECT_FALSE(pad->isGetalLeeg());
@@ -79,12 +82,14 @@ TEST_F(KeypadTest, TouchOutsideTheKeysIsNotClaimedButWakesTheOkPulse) {
     EXPECT_EQ(okKey()->getNumberOfRunningActions(), 0u);
     advance(1);
     EXPECT_EQ(okKey()->getNumberOfRunningActions(), 1u) << "OK pulses on the next frame";
-    EXPECT_FLOAT_EQ(okKey()->getScale(), 1.0f + 0.3f / 6) << "one sixtieth into the 0.1 s grow to 1.3";
+    EXPECT_FLOAT_EQ(okKey()->getScale(), 1.0f + 0.3f / 6)
+        << "one sixtieth into the 0.1 s grow to 1.3";
     advance(12);
     EXPECT_EQ(okKey()->getNumberOfRunningActions(), 0u);
     EXPECT_FLOAT_EQ(okKey()->getScale(), 1.0f);
     advance(226);
-    EXPECT_EQ(okKey()->getNumberOfRunningActions(), 0u) << "the next pulse comes 4 s after the last";
+    EXPECT_EQ(okKey()->getNumberOfRunningActions(), 0u)
+        << "the next pulse comes 4 s after the last";
     advance(5);
     EXPECT_EQ(okKey()->getNumberOfRunningActions(), 1u);
     EXPECT_TRUE(recorder.received.empty());

@@ -22,9 +22,13 @@ protected:
     static constexpr engine::Vec2 EXIT_BUTTON{270, 420};
     static constexpr engine::Vec2 CONTINUE_BUTTON{160, 240};
 
-    RekenTafelLayer* play() const { return dynamic_cast<RekenTafelLayer*>(layer("RekenTafelLayer")); }
+    RekenTafelLayer* play() const {
+        return dynamic_cast<RekenTafelLayer*>(layer("RekenTafelLayer"));
+    }
     RekenKeyLayer* keypad() const { return dynamic_cast<RekenKeyLayer*>(layer("RekenKeyLayer")); }
-    RekenScoreLayer* scoreDisplay() const { return dynamic_cast<RekenScoreLayer*>(layer("RekenScoreLayer")); }
+    RekenScoreLayer* scoreDisplay() const {
+        return dynamic_cast<RekenScoreLayer*>(layer("RekenScoreLayer"));
+    }
     RekenResult* results() const { return dynamic_cast<RekenResult*>(layer("RekenResult")); }
     Som* shownSom() const {
         return play()->getSommen().at(static_cast<std::size_t>(play()->getHuidigesom()));
@@ -41,7 +45,8 @@ protected:
         if (index == 0) {
             return {160, 70};
         }
-        return {110.0f + 50.0f * static_cast<float>((index - 1) % 3), 220.0f - 50.0f * static_cast<float>((index - 1) / 3)};
+        return {110.0f + 50.0f * static_cast<float>((index - 1) % 3),
+                220.0f - 50.0f * static_cast<float>((index - 1) / 3)};
     }
 
     // A finger that goes down and up between two frames: no time passes.
@@ -107,13 +112,16 @@ protected:
         auto* label = dynamic_cast<const engine::BitmapFontLabel*>(node);
         return label != nullptr ? label->getString() : std::string("<no label>");
     }
-    static std::string textByTag(const engine::Node* parent, int tag) { return textOf(parent->getChildByTag(tag)); }
+    static std::string textByTag(const engine::Node* parent, int tag) {
+        return textOf(parent->getChildByTag(tag));
+    }
     // The first child of a type standing at a place (and z, when given).
     template <class T>
     static T* childAt(const engine::Node* parent, engine::Vec2 position, int z = -100000) {
         for (engine::Node* child : parent->getChildren()) {
             auto* typed = dynamic_cast<T*>(child);
-            if (typed != nullptr && child->getPosition() == position && (z == -100000 || child->getLocalZOrder() == z)) {
+            if (typed != nullptr && child->getPosition() == position &&
+                (z == -100000 || child->getLocalZOrder() == z)) {
                 return typed;
             }
         }

@@ -56,7 +56,8 @@ protected:
 // Points of a right answer by the frames that passed since the exercise appeared.
 TEST_F(PlayScreenTest, PointsFallOneASecondDownToFive) {
     startLevel(1);
-    answer(true); // the first exercise appeared inside the entering frame; the table starts after it
+    answer(
+        true); // the first exercise appeared inside the entering frame; the table starts after it
     const struct {
         int frames;
         std::int64_t points;
@@ -69,7 +70,8 @@ TEST_F(PlayScreenTest, PointsFallOneASecondDownToFive) {
         EXPECT_EQ(scoreDisplay()->getHuidigeScore() - before, c.points);
     }
     EXPECT_EQ(play()->getAantalgoed(), 6);
-    EXPECT_EQ(countAudio(AudioEvent::Kind::PlayEffect, "cartoon019.mp3"), 0) << "a right answer is silent";
+    EXPECT_EQ(countAudio(AudioEvent::Kind::PlayEffect, "cartoon019.mp3"), 0)
+        << "a right answer is silent";
 }
 
 TEST_F(PlayScreenTest, TimerShowsMinutesAndSecondsOfTheExercise) {
@@ -147,7 +149,8 @@ TEST_F(PlayScreenTest, EachExerciseRestartsItsMusic) {
         EXPECT_EQ(countAudio(AudioEvent::Kind::PlayMusic, "superstager.mp3"), shown);
         const std::vector<AudioEvent>& events = audio.events();
         ASSERT_GE(events.size(), 2u);
-        EXPECT_EQ(events.end()[-2].kind, AudioEvent::Kind::StopMusic) << "stopped first, so it starts over";
+        EXPECT_EQ(events.end()[-2].kind, AudioEvent::Kind::StopMusic)
+            << "stopped first, so it starts over";
         EXPECT_EQ(events.back().kind, AudioEvent::Kind::PlayMusic);
         EXPECT_TRUE(events.back().loop);
         EXPECT_EQ(audio.currentMusic(), "superstager.mp3");
@@ -170,8 +173,10 @@ TEST_F(PlayScreenTest, KeypadLevelHasNoAnswerButtonsAndHiddenChoices) {
     waitForKeypad();
     EXPECT_EQ(keypad()->getPosition(), (engine::Vec2{0, 0}));
     answer(true);
-    EXPECT_EQ(shownSom(), play()->getSommen().at(1)) << "the keypad's number answered the first exercise";
-    EXPECT_EQ(play()->getSommen().at(0)->getGegevenUitkomst(), play()->getSommen().at(0)->getJuisteUitkomst());
+    EXPECT_EQ(shownSom(), play()->getSommen().at(1))
+        << "the keypad's number answered the first exercise";
+    EXPECT_EQ(play()->getSommen().at(0)->getGegevenUitkomst(),
+              play()->getSommen().at(0)->getJuisteUitkomst());
 }
 
 TEST_F(PlayScreenTest, ChoiceLevelParksTheKeypadUnderTheScreen) {

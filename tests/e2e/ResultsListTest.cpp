@@ -55,12 +55,14 @@ protected:
             return {"<not shown>", "", ""};
         }
         auto* mark = dynamic_cast<engine::Sprite*>(cell->getChildByTag(RekenResult::TAG_MARK));
-        return {textByTag(cell, RekenResult::TAG_EXERCISE), textByTag(cell, RekenResult::TAG_ANSWER),
+        return {textByTag(cell, RekenResult::TAG_EXERCISE),
+                textByTag(cell, RekenResult::TAG_ANSWER),
                 mark != nullptr ? mark->getImageName() : "<no mark>"};
     }
     static Row expectedRow(const Som* som) {
         const bool right = som->getGegevenUitkomst() == som->getJuisteUitkomst();
-        return {som->uitkomstString, std::to_string(som->getGegevenUitkomst()), right ? "goed.png" : "fout.png"};
+        return {som->uitkomstString, std::to_string(som->getGegevenUitkomst()),
+                right ? "goed.png" : "fout.png"};
     }
     void dragList(float fromY, float toY) {
         touchDown({160, fromY});
@@ -83,7 +85,8 @@ TEST_F(ResultsListTest, TenRowsScrollInTheViewFirstAtTheTop) {
     EXPECT_EQ(list->getContainer()->getContentSize().height, 620.0f);
     EXPECT_EQ(results()->tableCellSizeForIndex(list, 3), (engine::Size{320, 62}));
     ASSERT_NE(list->cellAtIndex(0), nullptr);
-    EXPECT_EQ(list->cellAtIndex(0)->convertToWorldSpace({0, 62}), (engine::Vec2{0, 440})) << "row 0 at the top";
+    EXPECT_EQ(list->cellAtIndex(0)->convertToWorldSpace({0, 62}), (engine::Vec2{0, 440}))
+        << "row 0 at the top";
     EXPECT_EQ(list->cellAtIndex(9), nullptr) << "the last rows lie below the view";
     const engine::RefVector<Som>& sommen = results()->getSommen();
     for (ssize_t i = 0; i <= 6; ++i) {
@@ -95,9 +98,11 @@ TEST_F(ResultsListTest, TenRowsScrollInTheViewFirstAtTheTop) {
     dragList(100, 400);
     EXPECT_EQ(list->cellAtIndex(0), nullptr);
     ASSERT_NE(list->cellAtIndex(9), nullptr);
-    EXPECT_EQ(list->cellAtIndex(9)->convertToWorldSpace({0, 0}), (engine::Vec2{0, 60})) << "scrolled to the end";
+    EXPECT_EQ(list->cellAtIndex(9)->convertToWorldSpace({0, 0}), (engine::Vec2{0, 60}))
+        << "scrolled to the end";
     for (ssize_t i = 4; i <= 9; ++i) {
-        EXPECT_EQ(shownRow(i), expectedRow(sommen.at(static_cast<std::size_t>(i)))) << "reused row " << i;
+        EXPECT_EQ(shownRow(i), expectedRow(sommen.at(static_cast<std::size_t>(i))))
+            << "reused row " << i;
     }
     EXPECT_EQ(shownRow(4).mark, "fout.png");
 }
@@ -105,7 +110,8 @@ TEST_F(ResultsListTest, TenRowsScrollInTheViewFirstAtTheTop) {
 TEST_F(ResultsListTest, ButtonSlidesInAndLeadsToTheLevelSelection) {
     startLevel(1);
     tap(EXIT_BUTTON);
-    auto* fade = dynamic_cast<engine::TransitionFade*>(engine::SceneManager::getInstance().getPendingScene());
+    auto* fade = dynamic_cast<engine::TransitionFade*>(
+        engine::SceneManager::getInstance().getPendingScene());
     ASSERT_NE(fade, nullptr);
     ASSERT_FALSE(fade->getInScene()->getChildren().empty());
     const engine::Node* made = fade->getInScene()->getChildren().front();
@@ -163,11 +169,13 @@ TEST_F(ResultsListTest, UnansweredRowsShowNoAnswerAndTheWrongMark) {
     ASSERT_NE(results(), nullptr);
     const engine::RefVector<Som>& sommen = results()->getSommen();
     for (ssize_t i = 0; i < 3; ++i) {
-        EXPECT_EQ(shownRow(i), expectedRow(sommen.at(static_cast<std::size_t>(i)))) << "answered row " << i;
+        EXPECT_EQ(shownRow(i), expectedRow(sommen.at(static_cast<std::size_t>(i))))
+            << "answered row " << i;
         EXPECT_EQ(shownRow(i).mark, "goed.png");
     }
     for (ssize_t i = 3; i <= 6; ++i) {
-        EXPECT_EQ(shownRow(i), (Row{sommen.at(static_cast<std::size_t>(i))->uitkomstString, "", "fout.png"}))
+        EXPECT_EQ(shownRow(i),
+                  (Row{sommen.at(static_cast<std::size_t>(i))->uitkomstString, "", "fout.png"}))
             << "unanswered row " << i;
     }
 }

@@ -8,10 +8,12 @@ const engine::Vec2 SCORE_PLACE{230, 457};
 const engine::Vec2 LEVEL_PLACE{57, 457};
 
 // The display's label in a font standing at a place.
-engine::BitmapFontLabel* labelOf(const engine::Node* display, const char* font, engine::Vec2 place) {
+engine::BitmapFontLabel* labelOf(const engine::Node* display, const char* font,
+                                 engine::Vec2 place) {
     for (engine::Node* child : display->getChildren()) {
         auto* label = dynamic_cast<engine::BitmapFontLabel*>(child);
-        if (label != nullptr && label->getFont()->getName() == font && label->getPosition() == place) {
+        if (label != nullptr && label->getFont()->getName() == font &&
+            label->getPosition() == place) {
             return label;
         }
     }
@@ -39,7 +41,8 @@ protected:
     }
     static std::vector<std::string> counting(int from, int to, int frames) {
         std::vector<std::string> out;
-        for (int value = from; static_cast<int>(out.size()) < frames; value = value < to ? value + 1 : to) {
+        for (int value = from; static_cast<int>(out.size()) < frames;
+             value = value < to ? value + 1 : to) {
             out.push_back(std::to_string(value));
         }
         return out;
