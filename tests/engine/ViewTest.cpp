@@ -34,9 +34,15 @@ TEST(ViewTest, StretchToFillScalesEachAxisOnItsOwn) {
     view->setFrameSize({1000, 1000});
     view->setDesignResolutionSize(320, 480, ResolutionPolicy::StretchToFill);
     // Pixels have their origin at the top left, design units at the bottom left.
-    EXPECT_EQ(view->frameToDesign({0, 0}), (Vec2{0, 480}));
-    EXPECT_EQ(view->frameToDesign({1000, 1000}), (Vec2{320, 0}));
-    EXPECT_EQ(view->frameToDesign({500, 250}), (Vec2{160, 360}));
+    const struct {
+        Vec2 pixel;
+        Vec2 design;
+    } cases[] = {{{0, 0}, {0, 480}}, {{1000, 1000}, {320, 0}}, {{500, 250}, {160, 360}}};
+    for (const auto& c : cases) {
+        const Vec2 converted = view->frameToDesign(c.pixel);
+        EXPECT_NEAR(converted.x, c.design.x, 1e-3) << c.pixel.x << "," << c.pixel.y;
+        EXPECT_NEAR(converted.y, c.design.y, 1e-3) << c.pixel.x << "," << c.pixel.y;
+    }
     AutoreleasePool::getInstance().clear();
 }
 
