@@ -23,6 +23,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     int status = 0;
+    bool quit = false;
     if (!options.script.empty()) {
         ScriptRunner runner(host, {});
         if (options.script == "-") {
@@ -35,8 +36,9 @@ int main(int argc, char** argv) {
             }
             status = runner.run(file, options.script, false);
         }
+        quit = runner.quitRequested();
     }
-    if (status == 0 && options.autoplayLevels > 0) {
+    if (status == 0 && !quit && options.autoplayLevels > 0) {
         AutoPlayer player(host, options.answerDelay, options.mistakes);
         if (!player.play(options.autoplayLevels, error)) {
             std::fprintf(stderr, "%s\n", error.c_str());
