@@ -196,14 +196,19 @@ TEST_F(PlayScreenTest, ChoiceLevelParksTheKeypadUnderTheScreen) {
 
 // Leaving through the exit button: straight to the results, whatever exercise is shown.
 TEST_F(PlayScreenTest, ExitLeadsToTheResultsWithoutRating) {
-    for (int answered : {0, 4, 9}) {
-        SCOPED_TRACE(testing::Message() << answered << " answered");
-        startLevel(1);
+    const struct {
+        int level;
+        int answered;
+    } cases[] = {{1, 0}, {1, 4}, {1, 9}, {2, 9}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message()
+                     << "level " << c.level << ", " << c.answered << " answered");
+        startLevel(c.level);
         const engine::ImageMenuItem* exit = exitButton(play());
         ASSERT_NE(exit, nullptr) << "the play screen offers the exit button";
         EXPECT_EQ(exit->getPosition(), EXIT_BUTTON);
         EXPECT_EQ(exit->getPressedImageName(), "exit2.png");
-        answerMany(answered);
+        answerMany(c.answered);
         engine::AudioEngine::getInstance().clearEvents();
         const engine::RefVector<Som> played = play()->getSommen();
         tap(EXIT_BUTTON);
@@ -213,10 +218,10 @@ TEST_F(PlayScreenTest, ExitLeadsToTheResultsWithoutRating) {
         ASSERT_NE(results(), nullptr);
         EXPECT_EQ(results()->getSommen().size(), 10u);
         EXPECT_EQ(results()->getSommen().at(0), played.at(0)) << "the same exercises, shared";
-        EXPECT_EQ(status()->getHighScoreLevel(1), 0) << "no high score offered";
-        EXPECT_EQ(status()->getAantalStarsLevel(1), 0);
+        EXPECT_EQ(status()->getHighScoreLevel(c.level), 0) << "no high score offered";
+        EXPECT_EQ(status()->getAantalStarsLevel(c.level), 0);
         EXPECT_EQ(status()->getUnlockLevel(), 1);
-        EXPECT_FALSE(settingOnDiskExists("highscore0"));
+        EXPECT_FALSE(settingOnDiskExists("highscore" + std::to_string(c.level - 1)));
         EXPECT_FALSE(settingOnDiskExists("unlocklevel"));
     }
 }
