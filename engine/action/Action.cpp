@@ -2,8 +2,12 @@
 
 namespace engine {
 
-void Action::startWithTarget(Node* newTarget) { target = newTarget; }
+void Action::startWithTarget(Node* newTarget) {
+    target = newTarget;
+}
 
-void Action::stop() { target = nullptr; }
+void Action::stop() {
+    target = nullptr;
+}
 
 } // namespace engine

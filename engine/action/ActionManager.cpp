@@ -47,9 +47,9 @@ void ActionManager::removeAction(Action* action) {
 }
 
 std::size_t ActionManager::numberOfRunningActionsInTarget(const Node* target) const {
-    return static_cast<std::size_t>(std::count_if(entries.begin(), entries.end(), [target](const Entry& e) {
-        return e.target == target && !e.removed;
-    }));
+    return static_cast<std::size_t>(
+        std::count_if(entries.begin(), entries.end(),
+                      [target](const Entry& e) { return e.target == target && !e.removed; }));
 }
 
 void ActionManager::update(float dt) {
@@ -83,7 +83,8 @@ void ActionManager::compactUnlessUpdating() {
         return;
     }
     std::vector<Action*> finished;
-    auto firstRemoved = std::stable_partition(entries.begin(), entries.end(), [](const Entry& e) { return !e.removed; });
+    auto firstRemoved = std::stable_partition(entries.begin(), entries.end(),
+                                              [](const Entry& e) { return !e.removed; });
     for (auto it = firstRemoved; it != entries.end(); ++it) {
         finished.push_back(it->action);
     }

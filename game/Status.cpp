@@ -1,0 +1,233 @@
+#include "game/Status.h"
+
+#include <string>
+
+#include "bridge/GameServiceIds.h"
+#include "bridge/NativeUtils.h"
+#include "engine/base/Array.h"
+#include "engine/base/Integer.h"
+#include "engine/base/Log.h"
+#include "engine/services/SettingsStore.h"
+
+namespace {
+
+const char* const kUnlockLevelKey = "unlocklevel";
+const char* const kStartCountKey = "status.aantalkeergestart";
+
+std::string highScoreKey(int index) {
+    return "highscore" + std::to_string(index);
+}
+std::string starsKey(int index) {
+    return "starsperlevel" + std::to_string(index);
+}
+
+engine::SettingsStore& settings() {
+    return engine::SettingsStore::getInstance();
+}
+
+// The achievement for reaching a level, or none.
+const char* achievementForUnlockLevel(int level) {
+    switch (level) {
+    case 3:
+        return ACHIEVEMENT_LEVEL_3;
+    case 5:
+        return ACHIEVEMENT_LEVEL_5;
+    case 7:
+        return ACHIEVEMENT_LEVEL_7;
+    case 12:
+        return ACHIEVEMENT_LEVEL_12;
+    case 13:
+        return ACHIEVEMENT_LEVEL_13;
+    default:
+        return nullptr;
+    }
+}
+
+// A new list of the stored values of `key(i)` for every level.
+engine::Array* loadList(std::string (*key)(int)) {
+    engine::Array* list = engine::Array::create(Status::kLevelCount);
+    if (list == nullptr) {
+        engine::log("Status: geen lijst voor de levels");
+        return nullptr;
+    }
+    list->retain();
+    for (int i = 0; i < Status::kLevelCount; ++i) {
+        list->addObject(engine::Integer::create(settings().getIntegerForKey(key(i))));
+    }
+    return list;
+}
+
+} // namespace
+
+Status* Status::create() {
+    return engine::createAutoreleased<Status>();
+}
+
+bool Status::init() {
+    int launches = settings().getIntegerForKey(kStartCountKey) + 1;
+    settings().setIntegerForKey(kStartCountKey, launches);
+    settings().flush();
+    engine::log("Status Init");
+    return true;
+}
+
+Status::~Status() {
+    engine::log("Status dealloc (na doStop");
+    engine::safeRelease(_highscores);
+    engine::safeRelease(_starsperlevel);
+}
+
+int Status::getStartLevel() const {
+    return startLevel;
+}
+
+void Status::setStartLevel(int level) {
+    startLevel = level;
+}
+
+void Status::doLoad() {
+    engine::log("Ophalen high scores");
+    // A second load replaces the lists instead of leaking them.
+    engine::safeRelease(_highscores);
+    engine::safeRelease(_starsperlevel);
+    _highscores = loadList(highScoreKey);
+    _starsperlevel = loadList(starsKey);
+    engine::log("Einde Load status");
+    engine::log("_starsperlevel->count() = %d", countOf(_starsperlevel));
+    engine::log("_highscores->count() = %d", countOf(_highscores));
+}
+
+void Status::doSave() {
+    // Without both full lists there is nothing trustworthy to write: writing would overwrite the
+    // stored progress with zeros.
+    if (countOf(_highscores) != kLevelCount || countOf(_starsperlevel) != kLevelCount) {
+        engine::log("doSave overgeslagen: status niet geladen");
+        return;
+    }
+    int total = 0;
+    for (int i = 0; i < kLevelCount; ++i) {
+        int highScore = entryOf(_highscores, i);
+        settings().setIntegerForKey(highScoreKey(i), highScore);
+        settings().setIntegerForKey(starsKey(i), entryOf(_starsperlevel, i));
+        total += highScore;
+        engine::log("doSave New totaalscore %d", total);
+    }
+    engine::log("Submit Totaalscore");
+    NativeUtils::submitScore(LEADERBOARD_TOTAL_SCORE, total);
+    settings().flush();
+}
+
+int Status::getUnlockLevel() {
+    int level = settings().getIntegerForKey(kUnlockLevelKey);
+    if (level <= 0) {
+        level = 1;
+    } else if (level > kLevelCount) {
+        level = kLevelCount;
+    }
+    engine::log("unlocklevel na ophalen %d", level);
+    return level;
+}
+
+bool Status::setUnlockLevel(int level) {
+    if (level < getUnlockLevel() || level > kLevelCount) {
+        return false;
+    }
+    settings().setIntegerForKey(kUnlockLevelKey, level);
+    settings().flush();
+    engine::log("Flush unlocklevel %d", level);
+    NativeUtils::submitScore(LEADERBOARD_LEVEL, level);
+    if (const char* achievement = achievementForUnlockLevel(level)) {
+        NativeUtils::unlockAchievement(achievement);
+    }
+    doSave();
+    return true;
+}
+
+int Status::getAantalStarsLevel(int level) {
+    int count = countOf(_starsperlevel);
+    engine::log("getaantalstarslevel Starsarray count %d", count);
+    if (level < 1 || level > count) {
+        engine::log("getaantalstarslevel parlevel %d onjuist", level);
+        return 0;
+    }
+    return entryOf(_starsperlevel, level - 1);
+}
+
+void Status::setAantalStarsLevel(int level, int stars) {
+    engine::log("_ay count %d", countOf(_starsperlevel));
+    if (!holdsLevel(_starsperlevel, level)) {
+        engine::log("setaantalstarslevel parlevel %d onjuist", level);
+        return;
+    }
+    if (entryOf(_starsperlevel, level - 1) < stars) {
+        replaceEntry(_starsperlevel, level - 1, stars);
+    }
+}
+
+int Status::getHighScoreLevel(int level) {
+    engine::log("getHigh Score count %d (%d)", countOf(_highscores), level);
+    if (!holdsLevel(_highscores, level)) {
+        engine::log("getHigh Score parlevel %d onjuist", level);
+        return 0;
+    }
+    return entryOf(_highscores, level - 1);
+}
+
+void Status::setHighScoreLevel(int level, int score) {
+    engine::log("setHigh Score count %d", countOf(_highscores));
+    if (!holdsLevel(_highscores, level)) {
+        engine::log("setHigh Score parlevel %d onjuist", level);
+        return;
+    }
+    if (entryOf(_highscores, level - 1) <= score) {
+        replaceEntry(_highscores, level - 1, score);
+    }
+    doSave();
+}
+
+int Status::getTotalPoints() {
+    if (countOf(_highscores) != kLevelCount) {
+        engine::log("Kanniet Status getTotalpoints %ld", static_cast<long>(countOf(_highscores)));
+        return 0;
+    }
+    int total = 0;
+    for (int i = 0; i < kLevelCount; ++i) {
+        total += entryOf(_highscores, i);
+    }
+    return total;
+}
+
+int Status::getTotalStars() {
+    if (countOf(_starsperlevel) != kLevelCount) {
+        engine::log("Kanniet Status getTotalStars %d", countOf(_starsperlevel));
+        return 0;
+    }
+    int total = 0;
+    for (int i = 0; i < kLevelCount; ++i) {
+        total += entryOf(_starsperlevel, i);
+    }
+    return total;
+}
+
+int Status::countOf(const engine::Array* list) {
+    return list != nullptr ? static_cast<int>(list->count()) : 0;
+}
+
+int Status::entryOf(const engine::Array* list, int index) {
+    const auto* value =
+        static_cast<const engine::Integer*>(list->objectAtIndex(static_cast<std::size_t>(index)));
+    return value != nullptr ? value->getValue() : 0;
+}
+
+void Status::replaceEntry(engine::Array* list, int index, int value) {
+    engine::Integer* box = engine::Integer::create(value);
+    if (box == nullptr) {
+        engine::log("Status: geen plaats voor waarde %d", value);
+        return;
+    }
+    list->replaceObjectAtIndex(static_cast<std::size_t>(index), box);
+}
+
+bool Status::holdsLevel(const engine::Array* list, int level) {
+    return level >= 1 && level <= countOf(list);
+}
