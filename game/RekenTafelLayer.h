@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+
 #include "engine/base/RefVector.h"
 #include "engine/scene/Layer.h"
 #include "game/KeyboardDelegate.h"
@@ -53,13 +55,25 @@ public:
     const engine::RefVector<Som>& getSommen() const { return sommen; }
     bool isMetKeyboard() const { return metKeyboard; }
     float getSomtijd() const { return somtijd; }
+    // True once the level is over (completed or left): answers are no longer taken.
+    bool isAfgelopen() const { return afgelopen; }
 
 private:
+    engine::Node* labelWithTag(int tag, const char* font, engine::Vec2 position, float scale);
+    bool maakAntwoordKnoppen();
+    void maakExitKnop();
+    void scoorEnGaVerder(bool goed);
+    Som* huidigeSomOfNull() const;
+    void toonOverlay();
+    int beoordeel(std::int64_t score) const;
+
     bool metKeyboard = false;
     int huidigesom = 0;
     int aantalgoed = 0;
     int aantalfout = 0;
     float somtijd = 0;
+    bool afgelopen = false;
+    bool naarResultaten = false;
     engine::RefVector<Som> sommen;
     RekenScoreLayer* rekenScoreLayer = nullptr;
     RekenKeyLayer* rekenKeyLayer = nullptr;

@@ -4,6 +4,7 @@
 #include "engine/base/AutoreleasePool.h"
 #include "engine/base/Log.h"
 #include "engine/core/Scheduler.h"
+#include "engine/core/TouchDispatcher.h"
 #include "engine/core/View.h"
 #include "engine/render/DrawList.h"
 #include "engine/scene/Scene.h"
@@ -105,6 +106,7 @@ void SceneManager::reset() {
         }
         safeRelease(runningScene);
     }
+    TouchDispatcher::getInstance().reset();
     AutoreleasePool::getInstance().clear();
     ActionManager::getInstance().removeAllActions();
     Scheduler::getInstance().unscheduleAll();
