@@ -5,7 +5,6 @@
 #include <GLES2/gl2.h>
 
 #include <cstdio>
-#include <cstring>
 
 #include "engine/core/SceneManager.h"
 #include "engine/core/View.h"
@@ -182,18 +181,8 @@ std::vector<std::uint8_t> OffscreenGL::readPixels() {
     if (context == nullptr) {
         return {};
     }
-    const std::size_t rowBytes = static_cast<std::size_t>(width) * 4;
-    std::vector<std::uint8_t> bottomUp(rowBytes * static_cast<std::size_t>(height));
     glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
-    glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, bottomUp.data());
-    // GL's first row is the bottom one; images start at the top.
-    std::vector<std::uint8_t> topDown(bottomUp.size());
-    for (int row = 0; row < height; ++row) {
-        std::memcpy(topDown.data() + static_cast<std::size_t>(row) * rowBytes,
-                    bottomUp.data() + static_cast<std::size_t>(height - 1 - row) * rowBytes, rowBytes);
-    }
-    return topDown;
+    return engine::GLRenderer::readPixels(width, height);
 }
 
 bool OffscreenGL::screenshot(const std::string& path, std::string& error) {

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <cstring>
 
 #include "engine/base/Log.h"
 #include "engine/core/SceneManager.h"
@@ -383,6 +384,22 @@ void GLRenderer::renderRunningScene() {
     sceneList.clear();
     manager.buildDrawList(sceneList);
     render(sceneList, view->getFrameSize(), view->getDesignResolutionSize());
+}
+
+std::vector<std::uint8_t> GLRenderer::readPixels(int width, int height) {
+    if (width <= 0 || height <= 0) {
+        return {};
+    }
+    const std::size_t rowBytes = static_cast<std::size_t>(width) * 4;
+    std::vector<std::uint8_t> bottomUp(rowBytes * static_cast<std::size_t>(height));
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, bottomUp.data());
+    std::vector<std::uint8_t> topDown(bottomUp.size());
+    for (int row = 0; row < height; ++row) {
+        std::memcpy(topDown.data() + static_cast<std::size_t>(row) * rowBytes,
+                    bottomUp.data() + static_cast<std::size_t>(height - 1 - row) * rowBytes, rowBytes);
+    }
+    return topDown;
 }
 
 } // namespace engine

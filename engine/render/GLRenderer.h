@@ -36,6 +36,8 @@ public:
     void renderRunningScene();
 
     int getDrawCallCount() const { return drawCalls; }
+    // The bound framebuffer's pixels as RGBA rows from the top (GL keeps them bottom first).
+    static std::vector<std::uint8_t> readPixels(int width, int height);
     // Frees the GL texture of one texture (the texture cache's removal hook).
     void releaseTexture(Texture* texture);
 
