@@ -1,6 +1,5 @@
 #include "engine/scene/Sprite.h"
 
-#include "engine/base/Log.h"
 #include "engine/core/SceneDump.h"
 #include "engine/core/SceneManager.h"
 #include "engine/services/Texture.h"
@@ -56,12 +55,8 @@ Sprite* Sprite::createWithTexture(Texture* texture) {
 }
 
 bool Sprite::initWithFile(const std::string& imageName) {
-    Texture* loaded = TextureCache::getInstance().addImage(imageName);
-    if (loaded == nullptr) {
-        log("Sprite: cannot create a sprite of \"%s\"", imageName.c_str());
-        return false;
-    }
-    return initWithTexture(loaded);
+    // A missing or malformed image has already been logged, once, by the texture cache.
+    return initWithTexture(TextureCache::getInstance().addImage(imageName));
 }
 
 bool Sprite::initWithTexture(Texture* newTexture) {

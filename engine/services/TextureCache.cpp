@@ -12,6 +12,12 @@ TextureCache& TextureCache::getInstance() {
     return cache;
 }
 
+// The cache's share of every texture ends with the process; a renderer is gone by then.
+TextureCache::~TextureCache() {
+    onRemove = nullptr;
+    removeAllTextures();
+}
+
 Texture* TextureCache::addImage(const std::string& name) {
     const Assets& assets = Assets::getInstance();
     std::string path = assets.fullPathForName(name);
@@ -24,7 +30,10 @@ Texture* TextureCache::addImage(const std::string& name) {
     }
     std::string bytes;
     Image image;
-    if (!assets.readFile(name, bytes) || !Image::decodePng(bytes, image)) {
+    if (!assets.readFile(name, bytes)) {
+        return nullptr; // logged by Assets
+    }
+    if (!Image::decodePng(bytes, image)) {
         log("TextureCache: image \"%s\" is not a readable PNG", name.c_str());
         return nullptr;
     }

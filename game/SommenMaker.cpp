@@ -1,0 +1,134 @@
+#include "game/SommenMaker.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <utility>
+
+#include "engine/base/Log.h"
+#include "game/PelmoraUtils.h"
+#include "game/Random.h"
+
+namespace {
+
+struct Uitkomst {
+    bool bestaat;
+    int waarde;
+};
+
+Uitkomst berekenUitkomst(int soort, int eerste, int tweede) {
+    switch (soort) {
+    case SommenMaker::kOptellen:
+        return {true, eerste + tweede};
+    case SommenMaker::kAftrekken:
+        return {true, eerste - tweede};
+    case SommenMaker::kVermenigvuldigen:
+        return {true, eerste * tweede};
+    case SommenMaker::kDelen:
+        // Only exact quotients, and never by zero.
+        if (tweede == 0 || eerste % tweede != 0) {
+            return {false, 0};
+        }
+        return {true, eerste / tweede};
+    default:
+        return {false, 0};
+    }
+}
+
+void vulTeksten(Som* som, int soort, int eerste, int tweede, int uitkomst) {
+    switch (soort) {
+    case SommenMaker::kOptellen:
+        som->somString = PelmoraUtils::formatString("%d + %d = ?", eerste, tweede);
+        som->uitkomstString = PelmoraUtils::formatString("%d + %d = %d", eerste, tweede, uitkomst);
+        break;
+    case SommenMaker::kAftrekken:
+        som->somString = PelmoraUtils::formatString("%d - %d = ?", eerste, tweede);
+        som->uitkomstString = PelmoraUtils::formatString("%d - %d = %d", eerste, tweede, uitkomst);
+        break;
+    case SommenMaker::kVermenigvuldigen:
+        som->somString = PelmoraUtils::formatString("%d x %d = ?", eerste, tweede);
+        som->uitkomstString = PelmoraUtils::formatString("%d x %d = %d", eerste, tweede, uitkomst);
+        break;
+    case SommenMaker::kDelen:
+        som->somString = PelmoraUtils::formatString("%d : %d = ?", eerste, tweede);
+        som->uitkomstString = PelmoraUtils::formatString("%d : %d = %d", eerste, tweede, uitkomst);
+        break;
+    default:
+        break;
+    }
+}
+
+} // namespace
+
+SommenMaker* SommenMaker::create() {
+    return engine::createAutoreleased<SommenMaker>();
+}
+
+SommenMaker::SommenMaker() {
+    engine::log("Constructor Sommenmaker");
+}
+
+SommenMaker::~SommenMaker() = default;
+
+engine::RefVector<Som> SommenMaker::maakSommen(int soort, int eersteVan, int eersteTot,
+                                               int tweedeVan, int tweedeTot, int uitkomstMin,
+                                               int uitkomstMax) {
+    engine::RefVector<Som> sommen;
+    for (int eerste = eersteVan; eerste <= eersteTot; ++eerste) {
+        for (int tweede = tweedeVan; tweede <= tweedeTot; ++tweede) {
+            const Uitkomst uitkomst = berekenUitkomst(soort, eerste, tweede);
+            if (!uitkomst.bestaat || uitkomst.waarde < uitkomstMin ||
+                uitkomst.waarde > uitkomstMax) {
+                continue;
+            }
+            Som* som = Som::create();
+            if (som == nullptr) {
+                engine::log("maakSommen: no memory for an exercise");
+                continue;
+            }
+            som->setEerste(eerste);
+            som->setTweede(tweede);
+            som->setJuisteUitkomst(uitkomst.waarde);
+            vulTeksten(som, soort, eerste, tweede, uitkomst.waarde);
+            sommen.pushBack(som);
+            som->maakUitkomsten(som->getJuisteUitkomst(), uitkomstMin, uitkomstMax);
+        }
+    }
+    return sommen;
+}
+
+engine::RefVector<Som> SommenMaker::wisDubbele(engine::RefVector<Som> sommen) {
+    for (std::size_t i = 0; i < sommen.size(); ++i) {
+        std::size_t j = i + 1;
+        while (j < sommen.size()) {
+            if (sommen.at(j)->somString == sommen.at(i)->somString) {
+                // The next element moves up into place j, so j stays.
+                sommen.erase(j);
+            } else {
+                ++j;
+            }
+        }
+    }
+    return sommen;
+}
+
+engine::RefVector<Som> SommenMaker::keepAantal(engine::RefVector<Som>& sommen, int aantal) {
+    // A negative count keeps nothing, like 0.
+    const std::size_t houden = aantal > 0 ? static_cast<std::size_t>(aantal) : 0;
+    while (sommen.size() > houden) {
+        const std::uint32_t r = Random::next();
+        sommen.erase(r % static_cast<std::uint32_t>(sommen.size()));
+    }
+    return sommen;
+}
+
+engine::RefVector<Som> SommenMaker::husselSommenArray(engine::RefVector<Som> sommen) {
+    const std::size_t n = sommen.size();
+    if (n == 0) {
+        return sommen;
+    }
+    for (int i = 0; i < 100; ++i) {
+        const std::uint32_t k = Random::next() % static_cast<std::uint32_t>(n);
+        sommen.swap(k, 0);
+    }
+    return sommen;
+}

@@ -1,0 +1,31 @@
+#pragma once
+
+#include "engine/base/Ref.h"
+#include "engine/base/RefVector.h"
+#include "game/Som.h"
+
+// Builds exercise sets: every exercise that an operation and ranges of numbers allow, and the
+// set operations that thin them out and shuffle them for a level.
+class SommenMaker : public engine::Ref {
+public:
+    // Operation codes of maakSommen.
+    enum Soort { kOptellen = 1, kAftrekken = 2, kVermenigvuldigen = 3, kDelen = 4 };
+
+    static SommenMaker* create();
+
+    SommenMaker();
+    ~SommenMaker() override;
+    bool init() { return true; }
+
+    // All exercises e ∘ t with e in eersteVan … eersteTot (outer) and t in tweedeVan … tweedeTot
+    // (inner) whose result lies in uitkomstMin … uitkomstMax, each with its answer choices.
+    static engine::RefVector<Som> maakSommen(int soort, int eersteVan, int eersteTot, int tweedeVan,
+                                             int tweedeTot, int uitkomstMin, int uitkomstMax);
+
+    // Keeps the first of every group of exercises with the same question.
+    engine::RefVector<Som> wisDubbele(engine::RefVector<Som> sommen);
+    // Removes random exercises until at most aantal remain; returns a copy of the result.
+    engine::RefVector<Som> keepAantal(engine::RefVector<Som>& sommen, int aantal);
+    // 100 swaps of a random element with the front one.
+    engine::RefVector<Som> husselSommenArray(engine::RefVector<Som> sommen);
+};

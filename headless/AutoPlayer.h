@@ -1,0 +1,47 @@
+#pragma once
+
+#include <cstdint>
+#include <random>
+#include <string>
+
+namespace engine {
+class Node;
+}
+
+class HeadlessHost;
+
+// Plays levels the way a child would: it reads what is on the screen and answers only by
+// tapping, from the title screen through level selection, play, completion and results.
+class AutoPlayer {
+public:
+    AutoPlayer(HeadlessHost& host, double answerDelaySeconds, double mistakeProbability);
+
+    // Plays the given number of levels; false (with a message) when the game got stuck.
+    bool play(int levels, std::string& error);
+    // "autoplay: N levels, F faultless, unlock level U, stars S/270, total points T"
+    std::string summary() const;
+
+private:
+    enum class Screen { Unknown, Title, LevelSelection, Play, Results };
+
+    Screen currentScreen(engine::Node*& layer) const;
+    void stepTitle(engine::Node* layer);
+    void stepLevelSelection(engine::Node* layer);
+    void stepPlay(engine::Node* layer);
+    void stepResults(engine::Node* layer);
+    void answerExercise(engine::Node* layer, const std::string& question);
+    void tapNode(const engine::Node* node);
+    bool decideMistake();
+
+    HeadlessHost& host;
+    double answerDelay;
+    double mistakes;
+    std::mt19937 dice{20150121};
+    int levelsPlayed = 0;
+    int levelsFaultless = 0;
+    bool mistakeThisLevel = false;
+    bool continuePressed = false;
+    std::string answeredProgress;
+    std::string seenProgress;
+    int framesOnExercise = 0;
+};

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <functional>
+#include <istream>
+#include <string>
+
+class HeadlessHost;
+
+// Runs script commands, one a line ('#' starts a comment):
+//   wait FRAMES | seconds S | tap X Y | drag X1 Y1 X2 Y2 FRAMES | background | foreground
+//   dump FILE | screenshot FILE | quit
+class ScriptRunner {
+public:
+    static constexpr int EXIT_BAD_LINE = 2;
+
+    using Screenshot = std::function<bool(const std::string& path, std::string& error)>;
+
+    ScriptRunner(HeadlessHost& host, Screenshot screenshot);
+
+    // Returns the exit status: 0 when the script ended or quit, 2 for a bad line, 1 when a
+    // command failed. With acknowledge, "ok" is printed after each command (interactive drivers).
+    int run(std::istream& input, const std::string& sourceName, bool acknowledge);
+
+private:
+    // False with a message for a line that is not a command.
+    bool execute(const std::string& line, bool& quit, int& status, std::string& message);
+
+    HeadlessHost& host;
+    Screenshot takeScreenshot;
+};
