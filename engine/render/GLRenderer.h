@@ -17,6 +17,7 @@ class Texture;
 // The design space is stretched over the whole frame. Quads that share texture, blend mode and
 // clip and follow each other become one draw call. Textures are uploaded premultiplied, once,
 // the first time a quad shows them; their handles are freed when the texture cache drops them.
+// One renderer at a time: the handles live in the textures, which every renderer shares.
 class GLRenderer {
 public:
     GLRenderer() = default;

@@ -103,7 +103,7 @@ TEST_F(GLRendererTest, DesignSpaceIsStretchedOverFramesOfEitherShape) {
     // The lower left quarter of the design space, on a tall and on a wide frame.
     for (auto [width, height] : {std::pair{64, 96}, std::pair{96, 64}}) {
         SCOPED_TRACE(std::to_string(width) + "x" + std::to_string(height));
-        start(width, height);
+        ASSERT_NO_FATAL_FAILURE(start(width, height));
         DrawList list;
         list.add(solidQuad({0, 0, 160, 240}, {255, 0, 0, 255}));
         draw(list);
