@@ -93,8 +93,8 @@ DrawList levelSelectionFrame(const SelectionTextures& t) {
     list.add(quadAt(160, 240, 320, 480, t.background));
     for (int i = 0; i < PARTICLES; ++i) {
         const float size = 20.0f + static_cast<float>((i * 37) % 50);
-        list.add(quadAt(static_cast<float>((i * 53) % 320), static_cast<float>((i * 97) % 480), size, size,
-                        t.particle, BlendMode::Additive, {255, 255, 64, 200}));
+        list.add(quadAt(static_cast<float>((i * 53) % 320), static_cast<float>((i * 97) % 480),
+                        size, size, t.particle, BlendMode::Additive, {255, 255, 64, 200}));
     }
     for (int tile = 0; tile < TILES; ++tile) {
         const int slot = tile % 9;
@@ -164,7 +164,8 @@ void BM_LevelSelectionFrame(benchmark::State& state) {
         const auto start = std::chrono::steady_clock::now();
         gl.render(frame, DESIGN);
         gl.finish();
-        frameSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        frameSeconds +=
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     }
     const double perFrame = frameSeconds / static_cast<double>(state.iterations());
     state.counters["quads"] = static_cast<double>(frame.quads().size());

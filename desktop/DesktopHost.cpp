@@ -62,8 +62,9 @@ void setContextAttributes(const engine::GLContextAttrs& attrs, bool openGLES) {
     SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, attrs.stencilBits);
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
     // ES 2 first; a desktop GL 2.1 context takes the same calls where ES is missing.
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK,
-                        openGLES ? SDL_GL_CONTEXT_PROFILE_ES : SDL_GL_CONTEXT_PROFILE_COMPATIBILITY);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, openGLES
+                                                         ? SDL_GL_CONTEXT_PROFILE_ES
+                                                         : SDL_GL_CONTEXT_PROFILE_COMPATIBILITY);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 2);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, openGLES ? 0 : 1);
 }
@@ -71,7 +72,8 @@ void setContextAttributes(const engine::GLContextAttrs& attrs, bool openGLES) {
 bool writePng(const std::string& path, int width, int height, const std::vector<std::uint8_t>& rgba,
               std::string& error) {
     const std::string temporary = path + ".tmp";
-    if (rgba.empty() || stbi_write_png(temporary.c_str(), width, height, 4, rgba.data(), width * 4) == 0 ||
+    if (rgba.empty() ||
+        stbi_write_png(temporary.c_str(), width, height, 4, rgba.data(), width * 4) == 0 ||
         std::rename(temporary.c_str(), path.c_str()) != 0) {
         std::remove(temporary.c_str());
         error = "screenshot: cannot write " + path;
@@ -101,7 +103,8 @@ DesktopHost::~DesktopHost() {
 }
 
 bool DesktopHost::findAssets(std::string& error) {
-    const std::string candidates[] = {options.assetsDir, executableFolder() + "/assets", REKEN_SOURCE_ASSETS_DIR};
+    const std::string candidates[] = {options.assetsDir, executableFolder() + "/assets",
+                                      REKEN_SOURCE_ASSETS_DIR};
     std::string looked;
     for (const std::string& folder : candidates) {
         if (folder.empty()) {
@@ -155,8 +158,8 @@ bool DesktopHost::openWindow(std::string& error) {
     const Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
     for (bool openGLES : {true, false}) {
         setContextAttributes(attrs, openGLES);
-        window = SDL_CreateWindow(WINDOW_TITLE, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, options.windowWidth,
-                                  options.windowHeight, flags);
+        window = SDL_CreateWindow(WINDOW_TITLE, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                  options.windowWidth, options.windowHeight, flags);
         if (window != nullptr && makeContext()) {
             break;
         }
@@ -179,7 +182,8 @@ bool DesktopHost::openWindow(std::string& error) {
     const auto* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
     engine::log("Desktop: %dx%d window (%s video), %s", width, height, SDL_GetCurrentVideoDriver(),
                 version != nullptr ? version : "unknown GL");
-    engine::DeviceInfo::getInstance().setDefaultFrameSize({static_cast<float>(width), static_cast<float>(height)});
+    engine::DeviceInfo::getInstance().setDefaultFrameSize(
+        {static_cast<float>(width), static_cast<float>(height)});
     return true;
 }
 
@@ -212,7 +216,8 @@ bool DesktopHost::start(std::string& error) {
     if (std::unique_ptr<SdlAudioBackend> audio = SdlAudioBackend::open()) {
         engine::AudioEngine::getInstance().setBackend(std::move(audio));
     }
-    engine::SettingsStore::getInstance().setBackend(std::make_unique<engine::FileSettingsBackend>(dataDir));
+    engine::SettingsStore::getInstance().setBackend(
+        std::make_unique<engine::FileSettingsBackend>(dataDir));
 
     rekenNativeEntry(nullptr);
     engine::Application* app = engine::Application::current();
@@ -315,22 +320,27 @@ void DesktopHost::handleInput(const SDL_Event& event) {
     engine::TouchDispatcher& touches = engine::TouchDispatcher::getInstance();
     switch (event.type) {
     case SDL_MOUSEBUTTONDOWN:
-        if (event.button.button == SDL_BUTTON_LEFT && event.button.which != SDL_TOUCH_MOUSEID && !mouseDown) {
+        if (event.button.button == SDL_BUTTON_LEFT && event.button.which != SDL_TOUCH_MOUSEID &&
+            !mouseDown) {
             mouseDown = true;
-            lastMousePixel = windowToFrame(static_cast<float>(event.button.x), static_cast<float>(event.button.y));
+            lastMousePixel = windowToFrame(static_cast<float>(event.button.x),
+                                           static_cast<float>(event.button.y));
             touches.touchBegan(MOUSE_TOUCH_ID, lastMousePixel);
         }
         break;
     case SDL_MOUSEMOTION:
         if (mouseDown && event.motion.which != SDL_TOUCH_MOUSEID) {
-            lastMousePixel = windowToFrame(static_cast<float>(event.motion.x), static_cast<float>(event.motion.y));
+            lastMousePixel = windowToFrame(static_cast<float>(event.motion.x),
+                                           static_cast<float>(event.motion.y));
             touches.touchMoved(MOUSE_TOUCH_ID, lastMousePixel);
         }
         break;
     case SDL_MOUSEBUTTONUP:
-        if (event.button.button == SDL_BUTTON_LEFT && event.button.which != SDL_TOUCH_MOUSEID && mouseDown) {
+        if (event.button.button == SDL_BUTTON_LEFT && event.button.which != SDL_TOUCH_MOUSEID &&
+            mouseDown) {
             mouseDown = false;
-            lastMousePixel = windowToFrame(static_cast<float>(event.button.x), static_cast<float>(event.button.y));
+            lastMousePixel = windowToFrame(static_cast<float>(event.button.x),
+                                           static_cast<float>(event.button.y));
             touches.touchEnded(MOUSE_TOUCH_ID, lastMousePixel);
         }
         break;
@@ -400,7 +410,8 @@ void DesktopHost::followWindowSize() {
 
 engine::Size DesktopHost::frameSize() const {
     const engine::View* view = engine::SceneManager::getInstance().getView();
-    return view != nullptr ? view->getFrameSize() : engine::DeviceInfo::getInstance().getDefaultFrameSize();
+    return view != nullptr ? view->getFrameSize()
+                           : engine::DeviceInfo::getInstance().getDefaultFrameSize();
 }
 
 engine::Vec2 DesktopHost::windowToFrame(float x, float y) const {
@@ -411,7 +422,8 @@ engine::Vec2 DesktopHost::windowToFrame(float x, float y) const {
         return {x, y};
     }
     const engine::Size frame = frameSize();
-    return {x * frame.width / static_cast<float>(windowWidth), y * frame.height / static_cast<float>(windowHeight)};
+    return {x * frame.width / static_cast<float>(windowWidth),
+            y * frame.height / static_cast<float>(windowHeight)};
 }
 
 engine::Vec2 DesktopHost::designToFrame(engine::Vec2 design) const {

@@ -10,8 +10,8 @@ constexpr int MAX_WINDOW_SIDE = 16384;
 bool parseSize(const std::string& text, int& width, int& height) {
     int w = 0, h = 0;
     char x = 0, rest = 0;
-    if (std::sscanf(text.c_str(), "%d%c%d%c", &w, &x, &h, &rest) != 3 || (x != 'x' && x != 'X') || w <= 0 ||
-        h <= 0 || w > MAX_WINDOW_SIDE || h > MAX_WINDOW_SIDE) {
+    if (std::sscanf(text.c_str(), "%d%c%d%c", &w, &x, &h, &rest) != 3 || (x != 'x' && x != 'X') ||
+        w <= 0 || h <= 0 || w > MAX_WINDOW_SIDE || h > MAX_WINDOW_SIDE) {
         return false;
     }
     width = w;
@@ -27,12 +27,13 @@ std::string environment(const char* name) {
 } // namespace
 
 std::string DesktopOptions::usage() {
-    return "usage: rekeneiland [--size WxH] [--lang CODE] [--data-dir DIR] [--assets DIR] [--script FILE]\n"
-           "  --size WxH       window size in pixels (default 480x720)\n"
-           "  --lang CODE      device language, e.g. nl, es, en (default: from the locale)\n"
-           "  --data-dir DIR   where the progress is kept (default: $XDG_DATA_HOME/rekeneiland)\n"
-           "  --assets DIR     folder holding hd/ and sd/ (default: next to the program or the source tree)\n"
-           "  --script FILE    run script commands in the window, then quit with the script's status\n";
+    return "usage: rekeneiland [options]\n"
+           "  --size WxH      window size in pixels (default 480x720)\n"
+           "  --lang CODE     device language, e.g. nl, es, en (default: from the locale)\n"
+           "  --data-dir DIR  where the progress is kept (default: $XDG_DATA_HOME/rekeneiland)\n"
+           "  --assets DIR    the folder holding hd/ and sd/ (default: found by itself)\n"
+           "  --script FILE   run script commands in the window (- for standard input),\n"
+           "                  then quit with the script's status\n";
 }
 
 std::string DesktopOptions::languageFromEnvironment() {
@@ -72,19 +73,29 @@ bool DesktopOptions::parse(int argc, char** argv, std::string& error) {
         };
         std::string text;
         if (option == "--size") {
-            if (!value(text)) return false;
+            if (!value(text)) {
+                return false;
+            }
             if (!parseSize(text, windowWidth, windowHeight)) {
                 error = "bad window size '" + text + "' (expected WxH, e.g. 480x720)";
                 return false;
             }
         } else if (option == "--lang") {
-            if (!value(language)) return false;
+            if (!value(language)) {
+                return false;
+            }
         } else if (option == "--data-dir") {
-            if (!value(dataDir)) return false;
+            if (!value(dataDir)) {
+                return false;
+            }
         } else if (option == "--assets") {
-            if (!value(assetsDir)) return false;
+            if (!value(assetsDir)) {
+                return false;
+            }
         } else if (option == "--script") {
-            if (!value(script)) return false;
+            if (!value(script)) {
+                return false;
+            }
         } else if (option == "--help" || option == "-h") {
             error = "";
             return false;

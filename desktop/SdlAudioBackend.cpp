@@ -37,7 +37,8 @@ std::unique_ptr<SdlAudioBackend> SdlAudioBackend::open() {
         return nullptr;
     }
     if ((decoders & MIX_INIT_MP3) == 0) {
-        engine::log("Desktop: no MP3 decoder in SDL_mixer (%s), music stays silent", Mix_GetError());
+        engine::log("Desktop: no MP3 decoder in SDL_mixer (%s), music stays silent",
+                    Mix_GetError());
     }
     Mix_AllocateChannels(EFFECT_CHANNELS);
     return std::unique_ptr<SdlAudioBackend>(new SdlAudioBackend());
@@ -99,7 +100,9 @@ void SdlAudioBackend::playBackgroundMusic(const std::string& path, bool loop) {
     }
 }
 
-void SdlAudioBackend::stopBackgroundMusic() { Mix_HaltMusic(); }
+void SdlAudioBackend::stopBackgroundMusic() {
+    Mix_HaltMusic();
+}
 
 void SdlAudioBackend::playEffect(const std::string& path, bool loop, float, float pan, float gain) {
     Mix_Chunk* loaded = chunk(path);
@@ -111,7 +114,8 @@ void SdlAudioBackend::playEffect(const std::string& path, bool loop, float, floa
     if (channel < 0) {
         return; // every channel busy: the effect is dropped
     }
-    Mix_Volume(channel, static_cast<int>(std::lround(std::clamp(gain, 0.0f, 1.0f) * MIX_MAX_VOLUME)));
+    Mix_Volume(channel,
+               static_cast<int>(std::lround(std::clamp(gain, 0.0f, 1.0f) * MIX_MAX_VOLUME)));
     setPan(channel, pan);
     if (Mix_PlayChannel(channel, loaded, loop ? -1 : 0) < 0) {
         engine::log("Desktop: cannot play sound %s (%s)", path.c_str(), Mix_GetError());

@@ -20,7 +20,8 @@ public:
     void playBackgroundMusic(const std::string& path, bool loop) override;
     void stopBackgroundMusic() override;
     // SDL_mixer cannot change pitch; the game only ever asks for 1.
-    void playEffect(const std::string& path, bool loop, float pitch, float pan, float gain) override;
+    void playEffect(const std::string& path, bool loop, float pitch, float pan,
+                    float gain) override;
 
 private:
     SdlAudioBackend() = default;

@@ -33,7 +33,8 @@ int main(int argc, char** argv) {
     if (!options.script.empty() && options.script != "-") {
         scriptFile.open(options.script);
         if (!scriptFile) {
-            std::fprintf(stderr, "rekeneiland: cannot read the script %s\n", options.script.c_str());
+            std::fprintf(stderr, "rekeneiland: cannot read the script %s\n",
+                         options.script.c_str());
             return 1;
         }
     }
@@ -47,7 +48,8 @@ int main(int argc, char** argv) {
         host.run();
     } else {
         const bool fromStdin = options.script == "-";
-        status = runScript(host, fromStdin ? std::cin : scriptFile, fromStdin ? "stdin" : options.script);
+        status = runScript(host, fromStdin ? std::cin : scriptFile,
+                           fromStdin ? "stdin" : options.script);
     }
     host.shutdown();
     return status;

@@ -19,7 +19,8 @@ namespace {
 
 constexpr int MAX_SIDE = 16384;
 
-const char* const MISSING_PACKAGES = " (Mesa's EGL and software GL: packages libegl-mesa0 libgl1-mesa-dri)";
+const char* const MISSING_PACKAGES =
+    " (Mesa's EGL and software GL: packages libegl-mesa0 libgl1-mesa-dri)";
 
 EGLDisplay surfacelessDisplay() {
     // EGL 1.5 has eglGetPlatformDisplay; older loaders only the EXT form. Both are looked up so
@@ -32,8 +33,10 @@ EGLDisplay surfacelessDisplay() {
             return found;
         }
     }
-    auto ext = reinterpret_cast<PFNEGLGETPLATFORMDISPLAYEXTPROC>(eglGetProcAddress("eglGetPlatformDisplayEXT"));
-    return ext != nullptr ? ext(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY, nullptr) : EGL_NO_DISPLAY;
+    auto ext = reinterpret_cast<PFNEGLGETPLATFORMDISPLAYEXTPROC>(
+        eglGetProcAddress("eglGetPlatformDisplayEXT"));
+    return ext != nullptr ? ext(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY, nullptr)
+                          : EGL_NO_DISPLAY;
 }
 
 std::string eglFailure(const char* what) {
@@ -44,12 +47,14 @@ std::string eglFailure(const char* what) {
 
 } // namespace
 
-OffscreenGL::~OffscreenGL() { destroy(); }
+OffscreenGL::~OffscreenGL() {
+    destroy();
+}
 
 bool OffscreenGL::init(int frameWidth, int frameHeight, std::string& error) {
     if (frameWidth <= 0 || frameHeight <= 0 || frameWidth > MAX_SIDE || frameHeight > MAX_SIDE) {
-        error = "offscreen GL: frame size " + std::to_string(frameWidth) + "x" + std::to_string(frameHeight) +
-                " out of range";
+        error = "offscreen GL: frame size " + std::to_string(frameWidth) + "x" +
+                std::to_string(frameHeight) + " out of range";
         return false;
     }
     destroy();
@@ -77,7 +82,8 @@ bool OffscreenGL::init(int frameWidth, int frameHeight, std::string& error) {
 bool OffscreenGL::makeContext(std::string& error) {
     EGLDisplay eglDisplay = surfacelessDisplay();
     if (eglDisplay == EGL_NO_DISPLAY) {
-        error = "offscreen GL: no EGL display on Mesa's surfaceless platform" + std::string(MISSING_PACKAGES);
+        error = "offscreen GL: no EGL display on Mesa's surfaceless platform" +
+                std::string(MISSING_PACKAGES);
         return false;
     }
     EGLint major = 0, minor = 0;
@@ -90,12 +96,23 @@ bool OffscreenGL::makeContext(std::string& error) {
         error = "offscreen GL: " + eglFailure("EGL has no OpenGL ES");
         return false;
     }
-    const EGLint configAttributes[] = {EGL_RENDERABLE_TYPE, EGL_OPENGL_ES2_BIT, EGL_RED_SIZE, 8, EGL_GREEN_SIZE, 8,
-                                       EGL_BLUE_SIZE, 8, EGL_ALPHA_SIZE, 8, EGL_SURFACE_TYPE, EGL_DONT_CARE,
+    const EGLint configAttributes[] = {EGL_RENDERABLE_TYPE,
+                                       EGL_OPENGL_ES2_BIT,
+                                       EGL_RED_SIZE,
+                                       8,
+                                       EGL_GREEN_SIZE,
+                                       8,
+                                       EGL_BLUE_SIZE,
+                                       8,
+                                       EGL_ALPHA_SIZE,
+                                       8,
+                                       EGL_SURFACE_TYPE,
+                                       EGL_DONT_CARE,
                                        EGL_NONE};
     EGLConfig config = nullptr;
     EGLint configCount = 0;
-    if (eglChooseConfig(eglDisplay, configAttributes, &config, 1, &configCount) != EGL_TRUE || configCount < 1) {
+    if (eglChooseConfig(eglDisplay, configAttributes, &config, 1, &configCount) != EGL_TRUE ||
+        configCount < 1) {
         error = "offscreen GL: " + eglFailure("no EGL config for OpenGL ES 2 with 8-bit RGBA");
         return false;
     }
@@ -107,7 +124,8 @@ bool OffscreenGL::makeContext(std::string& error) {
     }
     context = eglContext;
     if (eglMakeCurrent(eglDisplay, EGL_NO_SURFACE, EGL_NO_SURFACE, eglContext) != EGL_TRUE) {
-        error = "offscreen GL: " + eglFailure("the context cannot be made current without a surface");
+        error =
+            "offscreen GL: " + eglFailure("the context cannot be made current without a surface");
         return false;
     }
     return true;
@@ -165,7 +183,8 @@ void OffscreenGL::render(const engine::DrawList& list, engine::Size designSize) 
 void OffscreenGL::renderRunningScene() {
     const engine::SceneManager& manager = engine::SceneManager::getInstance();
     const engine::View* view = manager.getView();
-    const engine::Size design = view != nullptr ? view->getDesignResolutionSize() : engine::Size{320, 480};
+    const engine::Size design =
+        view != nullptr ? view->getDesignResolutionSize() : engine::Size{320, 480};
     engine::DrawList list;
     manager.buildDrawList(list);
     render(list, design);
@@ -197,12 +216,14 @@ bool OffscreenGL::screenshot(const std::string& path, std::string& error) {
 bool OffscreenGL::writePng(const std::string& path, int imageWidth, int imageHeight,
                            const std::vector<std::uint8_t>& rgba, std::string& error) {
     if (imageWidth <= 0 || imageHeight <= 0 ||
-        rgba.size() != static_cast<std::size_t>(imageWidth) * static_cast<std::size_t>(imageHeight) * 4) {
+        rgba.size() !=
+            static_cast<std::size_t>(imageWidth) * static_cast<std::size_t>(imageHeight) * 4) {
         error = "screenshot: no pixels to write to " + path;
         return false;
     }
     const std::string temporary = path + ".tmp";
-    if (stbi_write_png(temporary.c_str(), imageWidth, imageHeight, 4, rgba.data(), imageWidth * 4) == 0) {
+    if (stbi_write_png(temporary.c_str(), imageWidth, imageHeight, 4, rgba.data(),
+                       imageWidth * 4) == 0) {
         std::remove(temporary.c_str());
         error = "screenshot: cannot write " + path;
         return false;

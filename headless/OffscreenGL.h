@@ -37,8 +37,8 @@ public:
     // Draws the running scene and writes it as a PNG (written whole, then renamed into place).
     bool screenshot(const std::string& path, std::string& error);
 
-    static bool writePng(const std::string& path, int width, int height, const std::vector<std::uint8_t>& rgba,
-                         std::string& error);
+    static bool writePng(const std::string& path, int width, int height,
+                         const std::vector<std::uint8_t>& rgba, std::string& error);
 
     int getWidth() const { return width; }
     int getHeight() const { return height; }

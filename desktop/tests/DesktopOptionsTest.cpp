@@ -10,7 +10,8 @@
 
 namespace {
 
-bool parse(std::initializer_list<const char*> arguments, DesktopOptions& options, std::string& error) {
+bool parse(std::initializer_list<const char*> arguments, DesktopOptions& options,
+           std::string& error) {
     std::vector<std::string> words{"rekeneiland"};
     words.insert(words.end(), arguments.begin(), arguments.end());
     std::vector<char*> argv;
@@ -53,7 +54,8 @@ TEST(DesktopOptionsTest, DefaultsAndBadArguments) {
     EXPECT_EQ(options.windowHeight, 720);
     EXPECT_TRUE(options.script.empty());
 
-    ASSERT_TRUE(parse({"--lang", "es", "--data-dir", "/d", "--assets", "/a", "--script", "-"}, options, error));
+    ASSERT_TRUE(parse({"--lang", "es", "--data-dir", "/d", "--assets", "/a", "--script", "-"},
+                      options, error));
     EXPECT_EQ(options.language, "es");
     EXPECT_EQ(options.dataDir, "/d");
     EXPECT_EQ(options.assetsDir, "/a");
@@ -70,7 +72,8 @@ TEST(DesktopOptionsTest, DefaultsAndBadArguments) {
 // Sets the locale and data variables for one test and puts them back afterwards.
 class EnvironmentTest : public ::testing::Test {
 protected:
-    static constexpr const char* NAMES[] = {"LC_ALL", "LC_MESSAGES", "LANG", "XDG_DATA_HOME", "HOME"};
+    static constexpr const char* NAMES[] = {"LC_ALL", "LC_MESSAGES", "LANG", "XDG_DATA_HOME",
+                                            "HOME"};
 
     void SetUp() override {
         for (const char* name : NAMES) {

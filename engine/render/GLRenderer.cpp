@@ -152,17 +152,15 @@ bool GLRenderer::init(std::string& error) {
 
     // One index pattern serves every batch: each batch's vertices start at offset zero.
     std::vector<GLushort> indices(MAX_QUADS_PER_BATCH * 6);
-    for (std::size_t quad = 0; quad < MAX_QUADS_PER_BATCH; ++quad) {
-        const auto first = static_cast<GLushort>(quad * 4);
-        const GLushort pattern[6] = {first, static_cast<GLushort>(first + 1), static_cast<GLushort>(first + 2),
-                                     static_cast<GLushort>(first + 2), static_cast<GLushort>(first + 1),
-                                     static_cast<GLushort>(first + 3)};
-        std::copy(pattern, pattern + 6, indices.begin() + static_cast<std::ptrdiff_t>(quad * 6));
+    const GLushort twoTriangles[6] = {0, 1, 2, 2, 1, 3};
+    for (std::size_t i = 0; i < indices.size(); ++i) {
+        indices[i] = static_cast<GLushort>(i / 6 * 4 + twoTriangles[i % 6]);
     }
     glGenBuffers(1, &indexBuffer);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, indexBuffer);
-    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size() * sizeof(GLushort)),
-                 indices.data(), GL_STATIC_DRAW);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER,
+                 static_cast<GLsizeiptr>(indices.size() * sizeof(GLushort)), indices.data(),
+                 GL_STATIC_DRAW);
     glGenBuffers(1, &vertexBuffer);
 
     const std::uint8_t white[4] = {255, 255, 255, 255};
@@ -186,7 +184,8 @@ void GLRenderer::shutdown() {
     }
     // Cached textures forget their handles so a later renderer uploads them again.
     TextureCache::getInstance().forEach([this](Texture* texture) {
-        if (std::find(uploaded.begin(), uploaded.end(), texture->rendererHandle) != uploaded.end()) {
+        if (std::find(uploaded.begin(), uploaded.end(), texture->rendererHandle) !=
+            uploaded.end()) {
             texture->rendererHandle = 0;
         }
     });
@@ -226,9 +225,11 @@ void GLRenderer::releaseTexture(Texture* texture) {
 
 unsigned GLRenderer::upload(const Texture& texture) {
     const Image& image = texture.getImage();
-    const std::size_t pixels = static_cast<std::size_t>(image.width) * static_cast<std::size_t>(image.height);
+    const std::size_t pixels =
+        static_cast<std::size_t>(image.width) * static_cast<std::size_t>(image.height);
     if (image.width <= 0 || image.height <= 0 || image.rgba.size() != pixels * 4) {
-        log("GLRenderer: texture \"%s\" has no pixels, drawn as a solid colour", texture.getName().c_str());
+        log("GLRenderer: texture \"%s\" has no pixels, drawn as a solid colour",
+            texture.getName().c_str());
         return whiteTexture;
     }
     // Premultiplied texels filter without dark fringes where opaque meets transparent.
@@ -267,13 +268,15 @@ GLRenderer::Scissor GLRenderer::scissorFor(const Rect& clip, float scaleX, float
 
 void GLRenderer::appendVertices(const DrawQuad& quad) {
     const Color4B c = quad.color;
-    const std::uint8_t r = premultiply(c.r, c.a), g = premultiply(c.g, c.a), b = premultiply(c.b, c.a);
+    const std::uint8_t r = premultiply(c.r, c.a), g = premultiply(c.g, c.a),
+                       b = premultiply(c.b, c.a);
     // Corners: bottom left, bottom right, top left, top right; v = 0 is the image's top row,
     // which is also the first row uploaded.
     const float u[4] = {quad.u0, quad.u1, quad.u0, quad.u1};
     const float v[4] = {quad.v1, quad.v1, quad.v0, quad.v0};
     for (int corner = 0; corner < 4; ++corner) {
-        vertices.push_back({quad.corners[corner].x, quad.corners[corner].y, u[corner], v[corner], r, g, b, c.a});
+        vertices.push_back(
+            {quad.corners[corner].x, quad.corners[corner].y, u[corner], v[corner], r, g, b, c.a});
     }
 }
 
@@ -292,8 +295,9 @@ void GLRenderer::collectBatches(const DrawList& list, float scaleX, float scaleY
         key.texture = textureFor(quad);
         key.blend = quad.blend;
         Batch* last = batches.empty() ? nullptr : &batches.back();
-        const bool joins = last != nullptr && last->texture == key.texture && last->blend == key.blend &&
-                           last->clipped == key.clipped && (!key.clipped || last->scissor == key.scissor) &&
+        const bool joins = last != nullptr && last->texture == key.texture &&
+                           last->blend == key.blend && last->clipped == key.clipped &&
+                           (!key.clipped || last->scissor == key.scissor) &&
                            last->quadCount < MAX_QUADS_PER_BATCH;
         if (joins) {
             ++last->quadCount;
@@ -326,8 +330,8 @@ void GLRenderer::drawBatches() {
         return;
     }
     glBindBuffer(GL_ARRAY_BUFFER, vertexBuffer);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices.size() * sizeof(Vertex)), vertices.data(),
-                 GL_STREAM_DRAW);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices.size() * sizeof(Vertex)),
+                 vertices.data(), GL_STREAM_DRAW);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, indexBuffer);
     glEnableVertexAttribArray(static_cast<GLuint>(positionLocation));
     glEnableVertexAttribArray(static_cast<GLuint>(texCoordLocation));
@@ -335,14 +339,17 @@ void GLRenderer::drawBatches() {
     for (const Batch& batch : batches) {
         applyBatchState(batch);
         const std::size_t base = batch.firstQuad * 4 * sizeof(Vertex);
-        const auto at = [base](std::size_t offset) { return reinterpret_cast<const void*>(base + offset); };
-        glVertexAttribPointer(static_cast<GLuint>(positionLocation), 2, GL_FLOAT, GL_FALSE, sizeof(Vertex),
-                              at(offsetof(Vertex, x)));
-        glVertexAttribPointer(static_cast<GLuint>(texCoordLocation), 2, GL_FLOAT, GL_FALSE, sizeof(Vertex),
-                              at(offsetof(Vertex, u)));
-        glVertexAttribPointer(static_cast<GLuint>(colorLocation), 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(Vertex),
-                              at(offsetof(Vertex, r)));
-        glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(batch.quadCount * 6), GL_UNSIGNED_SHORT, nullptr);
+        const auto at = [base](std::size_t offset) {
+            return reinterpret_cast<const void*>(base + offset);
+        };
+        glVertexAttribPointer(static_cast<GLuint>(positionLocation), 2, GL_FLOAT, GL_FALSE,
+                              sizeof(Vertex), at(offsetof(Vertex, x)));
+        glVertexAttribPointer(static_cast<GLuint>(texCoordLocation), 2, GL_FLOAT, GL_FALSE,
+                              sizeof(Vertex), at(offsetof(Vertex, u)));
+        glVertexAttribPointer(static_cast<GLuint>(colorLocation), 4, GL_UNSIGNED_BYTE, GL_TRUE,
+                              sizeof(Vertex), at(offsetof(Vertex, r)));
+        glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(batch.quadCount * 6), GL_UNSIGNED_SHORT,
+                       nullptr);
         ++drawCalls;
     }
     glDisable(GL_SCISSOR_TEST);
@@ -366,7 +373,8 @@ void GLRenderer::render(const DrawList& list, Size frameSize, Size designSize) {
     }
     glUseProgram(program);
     // Stretch to fill: each axis maps the design size onto the whole frame on its own.
-    glUniform4f(projectionLocation, 2.0f / designSize.width, 2.0f / designSize.height, -1.0f, -1.0f);
+    glUniform4f(projectionLocation, 2.0f / designSize.width, 2.0f / designSize.height, -1.0f,
+                -1.0f);
     glUniform1i(samplerLocation, 0);
     glActiveTexture(GL_TEXTURE0);
     glEnable(GL_BLEND);
@@ -397,7 +405,8 @@ std::vector<std::uint8_t> GLRenderer::readPixels(int width, int height) {
     std::vector<std::uint8_t> topDown(bottomUp.size());
     for (int row = 0; row < height; ++row) {
         std::memcpy(topDown.data() + static_cast<std::size_t>(row) * rowBytes,
-                    bottomUp.data() + static_cast<std::size_t>(height - 1 - row) * rowBytes, rowBytes);
+                    bottomUp.data() + static_cast<std::size_t>(height - 1 - row) * rowBytes,
+                    rowBytes);
     }
     return topDown;
 }

@@ -48,13 +48,14 @@ DrawQuad solidQuad(const Rect& rect, Color4B color, BlendMode blend = BlendMode:
 }
 
 ::testing::AssertionResult near(Pixel actual, Pixel expected) {
-    if (std::abs(actual.r - expected.r) <= TOLERANCE && std::abs(actual.g - expected.g) <= TOLERANCE &&
+    if (std::abs(actual.r - expected.r) <= TOLERANCE &&
+        std::abs(actual.g - expected.g) <= TOLERANCE &&
         std::abs(actual.b - expected.b) <= TOLERANCE) {
         return ::testing::AssertionSuccess();
     }
-    return ::testing::AssertionFailure() << "pixel (" << actual.r << "," << actual.g << "," << actual.b
-                                         << ") expected (" << expected.r << "," << expected.g << ","
-                                         << expected.b << ") within " << TOLERANCE;
+    return ::testing::AssertionFailure()
+           << "pixel (" << actual.r << "," << actual.g << "," << actual.b << ") expected ("
+           << expected.r << "," << expected.g << "," << expected.b << ") within " << TOLERANCE;
 }
 
 class GLRendererTest : public ::testing::Test {
@@ -83,8 +84,10 @@ protected:
 
     // Row 0 is the top of the frame.
     Pixel at(int x, int y) const {
-        const std::size_t i = (static_cast<std::size_t>(y) * static_cast<std::size_t>(gl.getWidth()) +
-                               static_cast<std::size_t>(x)) * 4;
+        const std::size_t i =
+            (static_cast<std::size_t>(y) * static_cast<std::size_t>(gl.getWidth()) +
+             static_cast<std::size_t>(x)) *
+            4;
         return {pixels[i], pixels[i + 1], pixels[i + 2]};
     }
 
@@ -126,7 +129,8 @@ TEST_F(GLRendererTest, DesignSpaceIsStretchedOverFramesOfEitherShape) {
 // A scene through the scene manager: a blue layer, a half-transparent white strip, and a sprite
 // whose transparent border pixels hold red that must never show.
 TEST_F(GLRendererTest, SceneWithLayersAndStraightAlphaSpriteBlendsAtEdges) {
-    const std::filesystem::path folder = std::filesystem::path(::testing::TempDir()) / "render-test-assets";
+    const std::filesystem::path folder =
+        std::filesystem::path(::testing::TempDir()) / "render-test-assets";
     std::filesystem::create_directories(folder);
     // 4 x 4: the inner 2 x 2 opaque green, the border transparent with red colour values.
     std::vector<std::uint8_t> image(4 * 4 * 4);
@@ -148,7 +152,8 @@ TEST_F(GLRendererTest, SceneWithLayersAndStraightAlphaSpriteBlendsAtEdges) {
     engine::View* view = engine::View::create("test");
     ASSERT_NE(view, nullptr);
     view->setFrameSize({FRAME_WIDTH, FRAME_HEIGHT});
-    view->setDesignResolutionSize(DESIGN.width, DESIGN.height, engine::ResolutionPolicy::StretchToFill);
+    view->setDesignResolutionSize(DESIGN.width, DESIGN.height,
+                                  engine::ResolutionPolicy::StretchToFill);
     engine::SceneManager::getInstance().setView(view);
     engine::Scene* scene = engine::Scene::create();
     engine::ColorLayer* blue = engine::ColorLayer::create({0, 0, 255, 255});
@@ -263,7 +268,8 @@ TEST_F(GLRendererTest, ConsecutiveQuadsWithTheSameStateShareADrawCall) {
 }
 
 TEST_F(GLRendererTest, TexturesUploadOnceAndAreFreedWhenTheCacheDropsThem) {
-    const std::filesystem::path folder = std::filesystem::path(::testing::TempDir()) / "render-test-cache";
+    const std::filesystem::path folder =
+        std::filesystem::path(::testing::TempDir()) / "render-test-cache";
     std::filesystem::create_directories(folder);
     std::string error;
     const std::vector<std::uint8_t> white(2 * 2 * 4, 255);
