@@ -33,7 +33,11 @@ TEST_P(LaunchTest, FrameHeightPicksTheAssetFolderAndScale) {
 
 INSTANTIATE_TEST_SUITE_P(Frames, LaunchTest,
                          ::testing::Values(FrameCase{{320, 480}, "hd", 2.0f}, FrameCase{{320, 479}, "sd", 1.0f},
-                                           FrameCase{{640, 960}, "hd", 2.0f}, FrameCase{{1080, 1920}, "hd", 2.0f}));
+                                           FrameCase{{640, 960}, "hd", 2.0f}, FrameCase{{1080, 1920}, "hd", 2.0f}),
+                         [](const ::testing::TestParamInfo<FrameCase>& info) {
+                             return std::to_string(static_cast<int>(info.param.frame.width)) + "x" +
+                                    std::to_string(static_cast<int>(info.param.frame.height));
+                         });
 
 class LanguageTest : public GameFixture {};
 
