@@ -62,7 +62,8 @@ INSTANTIATE_TEST_SUITE_P(Languages, TitleLanguageTest,
                          ::testing::Values(LanguageCase{"nl", "titel_nl.png"},
                                            LanguageCase{"es", "titel_es.png"},
                                            LanguageCase{"fr", "titel_en.png"},
-                                           LanguageCase{"en", "titel_en.png"}));
+                                           LanguageCase{"en", "titel_en.png"}),
+                         [](const auto& info) { return std::string(info.param.language); });
 
 TEST_F(TitleScreenTest, ScreenIsLaidOutAsDesigned) {
     launch();
