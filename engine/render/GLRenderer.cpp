@@ -128,6 +128,63 @@ GLuint makeTexture(int width, int height, const std::uint8_t* rgba) {
     return handle;
 }
 
+// Premultiplied texels filter without dark fringes where opaque meets transparent.
+std::vector<std::uint8_t> premultiplied(const Image& image) {
+    std::vector<std::uint8_t> out(image.rgba.size());
+    for (std::size_t i = 0; i < image.rgba.size(); i += 4) {
+        const std::uint8_t alpha = image.rgba[i + 3];
+        out[i] = premultiply(image.rgba[i], alpha);
+        out[i + 1] = premultiply(image.rgba[i + 1], alpha);
+        out[i + 2] = premultiply(image.rgba[i + 2], alpha);
+        out[i + 3] = alpha;
+    }
+    return out;
+}
+
+// The image ringed by `padding` pixels that repeat its edge pixels: in an atlas page, linear
+// filtering at the image's border then mixes only the image's own edge, as CLAMP_TO_EDGE does
+// for a texture of its own.
+std::vector<std::uint8_t> withRepeatedEdges(const std::vector<std::uint8_t>& rgba, int width,
+                                            int height, int padding) {
+    const int paddedWidth = width + 2 * padding, paddedHeight = height + 2 * padding;
+    std::vector<std::uint8_t> out(static_cast<std::size_t>(paddedWidth) *
+                                  static_cast<std::size_t>(paddedHeight) * 4);
+    std::uint8_t* to = out.data();
+    for (int y = 0; y < paddedHeight; ++y) {
+        const int fromY = std::clamp(y - padding, 0, height - 1);
+        const std::uint8_t* row = rgba.data() + static_cast<std::size_t>(fromY) * width * 4;
+        for (int x = 0; x < paddedWidth; ++x, to += 4) {
+            const int fromX = std::clamp(x - padding, 0, width - 1);
+            std::memcpy(to, row + static_cast<std::size_t>(fromX) * 4, 4);
+        }
+    }
+    return out;
+}
+
+bool outsideOf(const DrawQuad& quad, const Rect& visible) {
+    float minX = quad.corners[0].x, maxX = minX, minY = quad.corners[0].y, maxY = minY;
+    for (const Vec2& corner : quad.corners) {
+        minX = std::min(minX, corner.x);
+        maxX = std::max(maxX, corner.x);
+        minY = std::min(minY, corner.y);
+        maxY = std::max(maxY, corner.y);
+    }
+    return maxX <= visible.getMinX() || minX >= visible.getMaxX() || maxY <= visible.getMinY() ||
+           minY >= visible.getMaxY();
+}
+
+Rect intersection(const Rect& a, const Rect& b) {
+    const float minX = std::max(a.getMinX(), b.getMinX());
+    const float minY = std::max(a.getMinY(), b.getMinY());
+    const float maxX = std::min(a.getMaxX(), b.getMaxX());
+    const float maxY = std::min(a.getMaxY(), b.getMaxY());
+    return {minX, minY, std::max(0.0f, maxX - minX), std::max(0.0f, maxY - minY)};
+}
+
+// Solid quads in a page sample the middle of this white block; its outer texels keep the
+// filter from reaching past it.
+constexpr int WHITE_BLOCK_SIDE = 4;
+
 } // namespace
 
 GLRenderer::~GLRenderer() {
@@ -165,6 +222,13 @@ bool GLRenderer::init(std::string& error) {
 
     const std::uint8_t white[4] = {255, 255, 255, 255};
     whiteTexture = makeTexture(1, 1, white);
+    GLint largestSide = 0;
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &largestSide);
+    atlasEnabled = largestSide >= ATLAS_PAGE_SIDE;
+    if (!atlasEnabled) {
+        log("GLRenderer: textures reach only %d pixels, every image gets a texture of its own",
+            largestSide);
+    }
 
     const GLenum status = glGetError();
     if (status != GL_NO_ERROR) {
@@ -182,17 +246,24 @@ void GLRenderer::shutdown() {
         TextureCache::getInstance().setOnRemove({});
         hookedIntoCache = false;
     }
-    // Cached textures forget their handles so a later renderer uploads them again.
+    // Cached textures forget their placements so a later renderer uploads them again.
     TextureCache::getInstance().forEach([this](Texture* texture) {
-        if (std::find(uploaded.begin(), uploaded.end(), texture->rendererHandle) !=
-            uploaded.end()) {
+        const std::size_t handle = texture->rendererHandle;
+        if (handle != 0 && handle <= placements.size() && placements[handle - 1].owner == texture) {
             texture->rendererHandle = 0;
         }
     });
-    if (!uploaded.empty()) {
-        glDeleteTextures(static_cast<GLsizei>(uploaded.size()), uploaded.data());
-        uploaded.clear();
+    for (std::size_t i = 0; i < placements.size(); ++i) {
+        if (placements[i].owner != nullptr) {
+            releasePlacement(i);
+        }
     }
+    for (AtlasPage& page : pages) {
+        freePage(page); // pages of textures that never left a cache
+    }
+    placements.clear();
+    freePlacements.clear();
+    pages.clear();
     if (whiteTexture != 0) {
         glDeleteTextures(1, &whiteTexture);
         whiteTexture = 0;
@@ -215,46 +286,262 @@ void GLRenderer::releaseTexture(Texture* texture) {
     if (texture == nullptr || texture->rendererHandle == 0) {
         return;
     }
-    auto found = std::find(uploaded.begin(), uploaded.end(), texture->rendererHandle);
-    if (found != uploaded.end()) {
-        glDeleteTextures(1, &texture->rendererHandle);
-        uploaded.erase(found);
+    const std::size_t handle = texture->rendererHandle;
+    if (handle <= placements.size() && placements[handle - 1].owner == texture) {
+        releasePlacement(handle - 1);
     }
     texture->rendererHandle = 0;
 }
 
-unsigned GLRenderer::upload(const Texture& texture) {
+void GLRenderer::releasePlacement(std::size_t index) {
+    Placement& placement = placements[index];
+    if (placement.storage == Storage::Own) {
+        glDeleteTextures(1, &placement.texture);
+    } else if (placement.storage == Storage::Atlas) {
+        AtlasPage& page = pages[placement.page];
+        page.freed.push_back(placement.slot);
+        if (--page.images == 0) {
+            freePage(page);
+        }
+    }
+    placement = Placement{};
+    freePlacements.push_back(index);
+}
+
+std::size_t GLRenderer::newPlacement() {
+    if (!freePlacements.empty()) {
+        const std::size_t index = freePlacements.back();
+        freePlacements.pop_back();
+        return index;
+    }
+    placements.emplace_back();
+    return placements.size() - 1;
+}
+
+int GLRenderer::getAtlasPageCount() const {
+    return static_cast<int>(std::count_if(pages.begin(), pages.end(),
+                                          [](const AtlasPage& page) { return page.texture != 0; }));
+}
+
+unsigned GLRenderer::glTextureOf(const Texture& texture) const {
+    const std::size_t handle = texture.rendererHandle;
+    if (handle == 0 || handle > placements.size() || placements[handle - 1].owner != &texture) {
+        return 0;
+    }
+    return placements[handle - 1].texture;
+}
+
+void GLRenderer::Skyline::reset(int side) {
+    runs.assign(1, Run{0, 0, side});
+}
+
+// Bottom-left: the lowest place, leftmost among equals, where the area rests on the skyline.
+bool GLRenderer::Skyline::place(int width, int height, int side, Area& placed) {
+    int bestY = side, bestX = 0;
+    std::size_t bestRun = runs.size();
+    for (std::size_t i = 0; i < runs.size() && runs[i].x + width <= side; ++i) {
+        int top = 0;
+        for (std::size_t j = i; j < runs.size() && runs[j].x < runs[i].x + width; ++j) {
+            top = std::max(top, runs[j].y);
+        }
+        if (top + height <= side && top < bestY) {
+            bestY = top;
+            bestX = runs[i].x;
+            bestRun = i;
+        }
+    }
+    if (bestRun == runs.size()) {
+        return false;
+    }
+    placed = {bestX, bestY, width, height};
+    // The new run covers [bestX, bestX + width); runs under it go, one reaching past is cut.
+    const int right = bestX + width;
+    runs.insert(runs.begin() + static_cast<std::ptrdiff_t>(bestRun),
+                Run{bestX, bestY + height, width});
+    std::size_t next = bestRun + 1;
+    while (next < runs.size() && runs[next].x < right) {
+        const int end = runs[next].x + runs[next].width;
+        if (end <= right) {
+            runs.erase(runs.begin() + static_cast<std::ptrdiff_t>(next));
+        } else {
+            runs[next].x = right;
+            runs[next].width = end - right;
+            break;
+        }
+    }
+    for (std::size_t i = 1; i < runs.size();) {
+        if (runs[i - 1].y == runs[i].y) {
+            runs[i - 1].width += runs[i].width;
+            runs.erase(runs.begin() + static_cast<std::ptrdiff_t>(i));
+        } else {
+            ++i;
+        }
+    }
+    return true;
+}
+
+int GLRenderer::newPage() {
+    auto unused = std::find_if(pages.begin(), pages.end(),
+                               [](const AtlasPage& page) { return page.texture == 0; });
+    const std::size_t index =
+        unused != pages.end() ? static_cast<std::size_t>(unused - pages.begin()) : pages.size();
+    while (glGetError() != GL_NO_ERROR) {
+        // Earlier errors are not this page's.
+    }
+    // Cleared to transparent: no texel of the page is ever undefined.
+    const std::vector<std::uint8_t> clear(
+        static_cast<std::size_t>(ATLAS_PAGE_SIDE) * ATLAS_PAGE_SIDE * 4, 0);
+    GLuint texture = makeTexture(ATLAS_PAGE_SIDE, ATLAS_PAGE_SIDE, clear.data());
+    if (glGetError() != GL_NO_ERROR) {
+        log("GLRenderer: no room for another %d x %d atlas page, images get textures of their own",
+            ATLAS_PAGE_SIDE, ATLAS_PAGE_SIDE);
+        glDeleteTextures(1, &texture);
+        return -1;
+    }
+    if (index == pages.size()) {
+        pages.emplace_back();
+    }
+    AtlasPage& page = pages[index];
+    page.texture = texture;
+    page.skyline.reset(ATLAS_PAGE_SIDE);
+    page.freed.clear();
+    page.images = 0;
+    Area white;
+    page.skyline.place(WHITE_BLOCK_SIDE, WHITE_BLOCK_SIDE, ATLAS_PAGE_SIDE, white);
+    const std::vector<std::uint8_t> whitePixels(WHITE_BLOCK_SIDE * WHITE_BLOCK_SIDE * 4, 255);
+    glTexSubImage2D(GL_TEXTURE_2D, 0, white.x, white.y, white.width, white.height, GL_RGBA,
+                    GL_UNSIGNED_BYTE, whitePixels.data());
+    page.whiteU = (static_cast<float>(white.x) + WHITE_BLOCK_SIDE / 2.0f) / ATLAS_PAGE_SIDE;
+    page.whiteV = (static_cast<float>(white.y) + WHITE_BLOCK_SIDE / 2.0f) / ATLAS_PAGE_SIDE;
+    return static_cast<int>(index);
+}
+
+void GLRenderer::freePage(AtlasPage& page) {
+    if (page.texture != 0) {
+        glDeleteTextures(1, &page.texture);
+    }
+    page = AtlasPage{};
+}
+
+int GLRenderer::placeInAtlas(int width, int height, Area& slot) {
+    for (std::size_t index = 0; index < pages.size(); ++index) {
+        AtlasPage& page = pages[index];
+        if (page.texture == 0) {
+            continue;
+        }
+        // The smallest freed slot that takes it; what is left beside and above stays free.
+        auto best = page.freed.end();
+        for (auto it = page.freed.begin(); it != page.freed.end(); ++it) {
+            if (it->width >= width && it->height >= height &&
+                (best == page.freed.end() || it->width * it->height < best->width * best->height)) {
+                best = it;
+            }
+        }
+        if (best != page.freed.end()) {
+            const Area found = *best;
+            page.freed.erase(best);
+            slot = {found.x, found.y, width, height};
+            if (found.width > width) {
+                page.freed.push_back({found.x + width, found.y, found.width - width, height});
+            }
+            if (found.height > height) {
+                page.freed.push_back(
+                    {found.x, found.y + height, found.width, found.height - height});
+            }
+            return static_cast<int>(index);
+        }
+        if (page.skyline.place(width, height, ATLAS_PAGE_SIDE, slot)) {
+            return static_cast<int>(index);
+        }
+    }
+    const int index = newPage();
+    if (index < 0) {
+        return -1;
+    }
+    return pages[static_cast<std::size_t>(index)].skyline.place(width, height, ATLAS_PAGE_SIDE,
+                                                                slot)
+               ? index
+               : -1;
+}
+
+bool GLRenderer::fitsAtlas(const Image& image) const {
+    constexpr long LARGEST_AREA = static_cast<long>(ATLAS_PAGE_SIDE) * ATLAS_PAGE_SIDE / 8;
+    return atlasEnabled && image.width <= ATLAS_MAX_SIDE && image.height <= ATLAS_MAX_SIDE &&
+           static_cast<long>(image.width) * image.height <= LARGEST_AREA;
+}
+
+const GLRenderer::Placement* GLRenderer::upload(const Texture& texture) {
     const Image& image = texture.getImage();
     const std::size_t pixels =
         static_cast<std::size_t>(image.width) * static_cast<std::size_t>(image.height);
+    Placement placement;
+    placement.owner = &texture;
     if (image.width <= 0 || image.height <= 0 || image.rgba.size() != pixels * 4) {
         log("GLRenderer: texture \"%s\" has no pixels, drawn as a solid colour",
             texture.getName().c_str());
-        return whiteTexture;
+        placement.storage = Storage::Solid;
+        placement.texture = whiteTexture;
+    } else {
+        const std::vector<std::uint8_t> texels = premultiplied(image);
+        Area slot;
+        const int page = fitsAtlas(image) ? placeInAtlas(image.width + 2 * ATLAS_PADDING,
+                                                         image.height + 2 * ATLAS_PADDING, slot)
+                                          : -1;
+        if (page >= 0) {
+            AtlasPage& atlas = pages[static_cast<std::size_t>(page)];
+            const std::vector<std::uint8_t> padded =
+                withRepeatedEdges(texels, image.width, image.height, ATLAS_PADDING);
+            glBindTexture(GL_TEXTURE_2D, atlas.texture);
+            glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+            glTexSubImage2D(GL_TEXTURE_2D, 0, slot.x, slot.y, slot.width, slot.height, GL_RGBA,
+                            GL_UNSIGNED_BYTE, padded.data());
+            ++atlas.images;
+            constexpr float SIDE = ATLAS_PAGE_SIDE;
+            placement.storage = Storage::Atlas;
+            placement.texture = atlas.texture;
+            placement.page = static_cast<std::size_t>(page);
+            placement.slot = slot;
+            placement.uOffset = static_cast<float>(slot.x + ATLAS_PADDING) / SIDE;
+            placement.vOffset = static_cast<float>(slot.y + ATLAS_PADDING) / SIDE;
+            placement.uScale = static_cast<float>(image.width) / SIDE;
+            placement.vScale = static_cast<float>(image.height) / SIDE;
+        } else {
+            placement.storage = Storage::Own;
+            placement.texture = makeTexture(image.width, image.height, texels.data());
+        }
     }
-    // Premultiplied texels filter without dark fringes where opaque meets transparent.
-    std::vector<std::uint8_t> premultiplied(image.rgba.size());
-    for (std::size_t i = 0; i < image.rgba.size(); i += 4) {
-        const std::uint8_t alpha = image.rgba[i + 3];
-        premultiplied[i] = premultiply(image.rgba[i], alpha);
-        premultiplied[i + 1] = premultiply(image.rgba[i + 1], alpha);
-        premultiplied[i + 2] = premultiply(image.rgba[i + 2], alpha);
-        premultiplied[i + 3] = alpha;
-    }
-    const GLuint handle = makeTexture(image.width, image.height, premultiplied.data());
-    uploaded.push_back(handle);
-    return handle;
+    const std::size_t index = newPlacement();
+    placements[index] = placement;
+    // The handle is the renderer's bookkeeping, not part of what the texture shows.
+    const_cast<Texture&>(texture).rendererHandle = static_cast<unsigned>(index + 1);
+    return &placements[index];
 }
 
-unsigned GLRenderer::textureFor(const DrawQuad& quad) {
-    if (quad.texture == nullptr) {
-        return whiteTexture;
+const GLRenderer::Placement* GLRenderer::placementFor(const Texture& texture) {
+    const std::size_t handle = texture.rendererHandle;
+    // A handle another renderer left behind names someone else's placement, or none.
+    if (handle != 0 && handle <= placements.size() && placements[handle - 1].owner == &texture) {
+        return &placements[handle - 1];
     }
-    if (quad.texture->rendererHandle == 0) {
-        // The handle is the renderer's bookkeeping, not part of what the texture shows.
-        const_cast<Texture*>(quad.texture)->rendererHandle = upload(*quad.texture);
+    return upload(texture);
+}
+
+const GLRenderer::AtlasPage* GLRenderer::pageOfTexture(unsigned texture) const {
+    for (const AtlasPage& page : pages) {
+        if (page.texture != 0 && page.texture == texture) {
+            return &page;
+        }
     }
-    return quad.texture->rendererHandle;
+    return nullptr;
+}
+
+const GLRenderer::AtlasPage* GLRenderer::firstPageInUse() const {
+    for (const AtlasPage& page : pages) {
+        if (page.texture != 0) {
+            return &page;
+        }
+    }
+    return nullptr;
 }
 
 GLRenderer::Scissor GLRenderer::scissorFor(const Rect& clip, float scaleX, float scaleY) const {
@@ -266,35 +553,63 @@ GLRenderer::Scissor GLRenderer::scissorFor(const Rect& clip, float scaleX, float
     return {left, bottom, std::max(0, right - left), std::max(0, top - bottom)};
 }
 
-void GLRenderer::appendVertices(const DrawQuad& quad) {
+void GLRenderer::appendVertices(const DrawQuad& quad, const Placement* placement,
+                                const AtlasPage* white) {
     const Color4B c = quad.color;
     const std::uint8_t r = premultiply(c.r, c.a), g = premultiply(c.g, c.a),
                        b = premultiply(c.b, c.a);
+    float u0 = quad.u0, u1 = quad.u1, v0 = quad.v0, v1 = quad.v1;
+    if (placement != nullptr) {
+        u0 = placement->uOffset + u0 * placement->uScale;
+        u1 = placement->uOffset + u1 * placement->uScale;
+        v0 = placement->vOffset + v0 * placement->vScale;
+        v1 = placement->vOffset + v1 * placement->vScale;
+    } else if (white != nullptr) {
+        u0 = u1 = white->whiteU;
+        v0 = v1 = white->whiteV;
+    }
     // Corners: bottom left, bottom right, top left, top right; v = 0 is the image's top row,
     // which is also the first row uploaded.
-    const float u[4] = {quad.u0, quad.u1, quad.u0, quad.u1};
-    const float v[4] = {quad.v1, quad.v1, quad.v0, quad.v0};
+    const float u[4] = {u0, u1, u0, u1};
+    const float v[4] = {v1, v1, v0, v0};
     for (int corner = 0; corner < 4; ++corner) {
         vertices.push_back(
             {quad.corners[corner].x, quad.corners[corner].y, u[corner], v[corner], r, g, b, c.a});
     }
 }
 
-void GLRenderer::collectBatches(const DrawList& list, float scaleX, float scaleY) {
+void GLRenderer::collectBatches(const DrawList& list, Size designSize, float scaleX, float scaleY) {
     vertices.clear();
     batches.clear();
+    const Rect designSpace{0, 0, designSize.width, designSize.height};
     for (const DrawQuad& quad : list.quads()) {
         Batch key;
         key.clipped = quad.clipped;
+        Rect visible = designSpace;
         if (quad.clipped) {
             key.scissor = scissorFor(quad.clip, scaleX, scaleY);
             if (key.scissor.width == 0 || key.scissor.height == 0) {
                 continue; // clipped away entirely
             }
+            visible = intersection(designSpace, quad.clip);
         }
-        key.texture = textureFor(quad);
-        key.blend = quad.blend;
+        // Out of sight: no upload, no vertices, and no batch broken for it.
+        if (outsideOf(quad, visible)) {
+            continue;
+        }
         Batch* last = batches.empty() ? nullptr : &batches.back();
+        const Placement* placement = nullptr;
+        const AtlasPage* white = nullptr;
+        if (quad.texture != nullptr) {
+            placement = placementFor(*quad.texture);
+            key.texture = placement->texture;
+        } else {
+            // A solid quad takes the white block of the page drawn just before it, if any.
+            white = last != nullptr ? pageOfTexture(last->texture) : nullptr;
+            white = white != nullptr ? white : firstPageInUse();
+            key.texture = white != nullptr ? white->texture : whiteTexture;
+        }
+        key.blend = quad.blend;
         const bool joins = last != nullptr && last->texture == key.texture &&
                            last->blend == key.blend && last->clipped == key.clipped &&
                            (!key.clipped || last->scissor == key.scissor) &&
@@ -306,8 +621,9 @@ void GLRenderer::collectBatches(const DrawList& list, float scaleX, float scaleY
             key.quadCount = 1;
             batches.push_back(key);
         }
-        appendVertices(quad);
+        appendVertices(quad, placement, white);
     }
+    drawnQuads = static_cast<int>(vertices.size() / 4);
 }
 
 void GLRenderer::applyBatchState(const Batch& batch) {
@@ -357,6 +673,7 @@ void GLRenderer::drawBatches() {
 
 void GLRenderer::render(const DrawList& list, Size frameSize, Size designSize) {
     drawCalls = 0;
+    drawnQuads = 0;
     if (!isReady()) {
         return;
     }
@@ -378,7 +695,8 @@ void GLRenderer::render(const DrawList& list, Size frameSize, Size designSize) {
     glUniform1i(samplerLocation, 0);
     glActiveTexture(GL_TEXTURE0);
     glEnable(GL_BLEND);
-    collectBatches(list, frameSize.width / designSize.width, frameSize.height / designSize.height);
+    collectBatches(list, designSize, frameSize.width / designSize.width,
+                   frameSize.height / designSize.height);
     drawBatches();
 }
 

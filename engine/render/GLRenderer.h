@@ -9,17 +9,35 @@
 
 namespace engine {
 
+class Image;
 class Texture;
 
 // Draws a draw list with OpenGL ES 2 level GL into whatever framebuffer is bound. The host makes
 // a GL context current before init() and keeps it current while the renderer is used.
 //
-// The design space is stretched over the whole frame. Quads that share texture, blend mode and
-// clip and follow each other become one draw call. Textures are uploaded premultiplied, once,
-// the first time a quad shows them; their handles are freed when the texture cache drops them.
-// One renderer at a time: the handles live in the textures, which every renderer shares.
+// The design space is stretched over the whole frame. Quads that lie wholly outside the design
+// space or their clip rectangle are dropped. Quads that share GL texture, blend mode and clip
+// and follow each other become one draw call.
+//
+// Textures are uploaded premultiplied, once, the first time a quad shows them. Small ones (no
+// side over ATLAS_MAX_SIDE and no more than an eighth of a page) are packed into shared atlas
+// pages of ATLAS_PAGE_SIDE square, each image ringed by ATLAS_PADDING pixels that repeat its edge
+// so linear filtering never reaches a neighbour; their quads' u/v are moved into the page. Each
+// page also holds a small white block, so solid quads join the batch of the page before them.
+// Larger textures, and all textures when GL cannot make a page that big, get a GL texture of
+// their own. When the texture cache drops a texture its slot is freed: a later image that fits
+// reuses it, and a page that holds no image any more is deleted whole.
+//
+// Texture::rendererHandle holds the texture's placement number in this renderer (1 and up; 0
+// for not uploaded), not a GL name: glTextureOf() gives the GL texture it is drawn from.
+// One renderer at a time: the placement numbers live in the textures, which every renderer
+// shares.
 class GLRenderer {
 public:
+    static constexpr int ATLAS_PAGE_SIDE = 2048;
+    static constexpr int ATLAS_MAX_SIDE = 1024;
+    static constexpr int ATLAS_PADDING = 2;
+
     GLRenderer() = default;
     ~GLRenderer();
     GLRenderer(const GLRenderer&) = delete;
@@ -37,9 +55,15 @@ public:
     void renderRunningScene();
 
     int getDrawCallCount() const { return drawCalls; }
+    // The quads of the last frame that were drawn (the rest lay out of sight).
+    int getDrawnQuadCount() const { return drawnQuads; }
+    // Atlas pages that hold at least one image now.
+    int getAtlasPageCount() const;
+    // The GL texture a texture is drawn from (its atlas page or its own), 0 if not uploaded.
+    unsigned glTextureOf(const Texture& texture) const;
     // The bound framebuffer's pixels as RGBA rows from the top (GL keeps them bottom first).
     static std::vector<std::uint8_t> readPixels(int width, int height);
-    // Frees the GL texture of one texture (the texture cache's removal hook).
+    // Frees the GL storage of one texture (the texture cache's removal hook).
     void releaseTexture(Texture* texture);
 
 private:
@@ -59,12 +83,53 @@ private:
         std::size_t firstQuad = 0;
         std::size_t quadCount = 0;
     };
+    // A rectangle of page pixels.
+    struct Area {
+        int x = 0, y = 0, width = 0, height = 0;
+    };
+    // Bottom-left skyline packing: the top edge of what is placed, as runs left to right.
+    struct Skyline {
+        struct Run {
+            int x, y, width;
+        };
+        std::vector<Run> runs;
 
-    unsigned textureFor(const DrawQuad& quad);
-    unsigned upload(const Texture& texture);
+        void reset(int side);
+        bool place(int width, int height, int side, Area& placed);
+    };
+    struct AtlasPage {
+        unsigned texture = 0; // 0: not in use
+        Skyline skyline;
+        std::vector<Area> freed; // slots of dropped images, reused when a new one fits
+        int images = 0;
+        float whiteU = 0, whiteV = 0;
+    };
+    // Own: a GL texture of its own; Atlas: a slot in a page; Solid: no pixels, drawn white.
+    enum class Storage { Own, Atlas, Solid };
+    // Where one texture's texels are: u/v of the texture map to offset + u/v * scale.
+    struct Placement {
+        const Texture* owner = nullptr; // null: a free entry
+        Storage storage = Storage::Own;
+        unsigned texture = 0;
+        std::size_t page = 0; // for Atlas
+        Area slot;            // for Atlas: the slot with its padding
+        float uOffset = 0, vOffset = 0, uScale = 1, vScale = 1;
+    };
+
+    const Placement* placementFor(const Texture& texture);
+    const Placement* upload(const Texture& texture);
+    bool fitsAtlas(const Image& image) const;
+    // The page that took a slot of this size (with padding), or -1.
+    int placeInAtlas(int width, int height, Area& slot);
+    int newPage();
+    const AtlasPage* pageOfTexture(unsigned texture) const;
+    const AtlasPage* firstPageInUse() const;
+    void freePage(AtlasPage& page);
+    std::size_t newPlacement();
+    void releasePlacement(std::size_t index);
     Scissor scissorFor(const Rect& clip, float scaleX, float scaleY) const;
-    void appendVertices(const DrawQuad& quad);
-    void collectBatches(const DrawList& list, float scaleX, float scaleY);
+    void appendVertices(const DrawQuad& quad, const Placement* placement, const AtlasPage* white);
+    void collectBatches(const DrawList& list, Size designSize, float scaleX, float scaleY);
     void drawBatches();
     void applyBatchState(const Batch& batch);
 
@@ -78,8 +143,12 @@ private:
     int projectionLocation = -1;
     int samplerLocation = -1;
     int drawCalls = 0;
+    int drawnQuads = 0;
+    bool atlasEnabled = false;
     bool hookedIntoCache = false;
-    std::vector<unsigned> uploaded;
+    std::vector<Placement> placements;
+    std::vector<std::size_t> freePlacements;
+    std::vector<AtlasPage> pages;
     std::vector<Vertex> vertices;
     std::vector<Batch> batches;
     DrawList sceneList; // kept between frames so its storage is reused

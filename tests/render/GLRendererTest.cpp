@@ -288,8 +288,9 @@ TEST_F(GLRendererTest, TexturesUploadOnceAndAreFreedWhenTheCacheDropsThem) {
         list.add(quad);
     }
     draw(list);
-    EXPECT_EQ(gl.getRenderer().getDrawCallCount(), 3);
+    EXPECT_EQ(gl.getRenderer().getDrawCallCount(), 1); // a and b share an atlas page
     const unsigned handle = a->rendererHandle;
+    const unsigned glTexture = gl.getRenderer().glTextureOf(*a);
     ASSERT_NE(handle, 0u);
     EXPECT_NE(b->rendererHandle, 0u);
     EXPECT_NE(b->rendererHandle, handle);
@@ -298,7 +299,7 @@ TEST_F(GLRendererTest, TexturesUploadOnceAndAreFreedWhenTheCacheDropsThem) {
 
     engine::TextureCache::getInstance().removeAllTextures();
     EXPECT_EQ(a->rendererHandle, 0u);
-    EXPECT_EQ(glIsTexture(handle), GL_FALSE);
+    EXPECT_EQ(glIsTexture(glTexture), GL_FALSE);
     a->release();
 }
 
