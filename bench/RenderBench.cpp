@@ -1,5 +1,7 @@
 // Frame time of the GL renderer on this machine's GL (software GL on Mesa here), drawn offscreen at
-// 640 x 960: an empty frame, and a synthetic frame shaped like the level selection.
+// 640 x 960: an empty frame, a synthetic frame shaped like the level selection, and the real
+// game's level selection and play screen, each with its draw calls and against empty frames
+// drawn in the same run.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -7,10 +9,13 @@
 #include <string>
 #include <vector>
 
+#include "bench/RealGame.h"
 #include "engine/base/Ref.h"
+#include "engine/core/SceneManager.h"
 #include "engine/render/DrawList.h"
 #include "engine/services/Image.h"
 #include "engine/services/Texture.h"
+#include "engine/services/TextureCache.h"
 #include "headless/OffscreenGL.h"
 
 namespace {
@@ -174,5 +179,67 @@ void BM_LevelSelectionFrame(benchmark::State& state) {
     state.counters["x_empty"] = perFrame / emptySeconds;
 }
 BENCHMARK(BM_LevelSelectionFrame)->Unit(benchmark::kMillisecond);
+
+// The running scene as a host draws it each frame: the walk into a draw list, then GL.
+double secondsPerSceneFrame(OffscreenGL& gl, int frames) {
+    const auto start = std::chrono::steady_clock::now();
+    for (int i = 0; i < frames; ++i) {
+        gl.renderRunningScene();
+        gl.finish();
+    }
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() / frames;
+}
+
+bool openLevelSelection(RealGame& game) {
+    game.openLevelSelection();
+    return game.isShowing("RekenSelectLevel");
+}
+bool openLevelOne(RealGame& game) {
+    game.openLevel(1);
+    return game.isShowing("RekenTafelLayer");
+}
+bool showNothing(RealGame&) {
+    engine::SceneManager::getInstance().reset();
+    return true;
+}
+
+// One of the game's real screens, still (no ticks while measured), drawn frame after frame.
+void BM_RealScreen(benchmark::State& state, bool (*bringUp)(RealGame&)) {
+    OffscreenGL gl;
+    if (!startGL(gl, state)) {
+        return;
+    }
+    {
+        RealGame game;
+        std::string error;
+        if (!game.launch(error)) {
+            state.SkipWithError(error.c_str());
+            return;
+        }
+        if (!bringUp(game)) {
+            state.SkipWithError("the screen did not come up");
+            return;
+        }
+        secondsPerSceneFrame(gl, 10); // uploads the textures and warms up
+        const double emptySeconds = secondsPerFrame(gl, DrawList(), EMPTY_FRAMES_FOR_RATIO);
+        double frameSeconds = 0;
+        for (auto _ : state) {
+            frameSeconds += secondsPerSceneFrame(gl, 1);
+        }
+        gl.renderRunningScene();
+        const engine::GLRenderer& renderer = gl.getRenderer();
+        const double perFrame = frameSeconds / static_cast<double>(state.iterations());
+        state.counters["draw_calls"] = renderer.getDrawCallCount();
+        state.counters["quads"] = renderer.getDrawnQuadCount();
+        state.counters["atlas_pages"] = renderer.getAtlasPageCount();
+        state.counters["empty_ms"] = emptySeconds * 1000;
+        state.counters["x_empty"] = perFrame / emptySeconds;
+    }
+    // The atlas goes with the game's textures, before the GL context does.
+    engine::TextureCache::getInstance().removeAllTextures();
+}
+BENCHMARK_CAPTURE(BM_RealScreen, LevelSelection, openLevelSelection)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_RealScreen, PlayLevel1, openLevelOne)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_RealScreen, Empty, showNothing)->Unit(benchmark::kMillisecond);
 
 } // namespace
