@@ -31,7 +31,7 @@ constexpr int FRAME_HEIGHT = 960;
 constexpr engine::Size DESIGN{320, 480};
 constexpr int TILES = 90;
 constexpr int PARTICLES = 70;
-constexpr int EMPTY_FRAMES_FOR_RATIO = 200;
+constexpr int EMPTY_FRAMES_FOR_RATIO = 500;
 
 // A soft round blob: opaque in the middle, transparent at the edges, like the game's images.
 Texture* makeTexture(const std::string& name, int width, int height, std::uint8_t r, std::uint8_t g,
@@ -229,6 +229,7 @@ void BM_RealScreen(benchmark::State& state, bool (*bringUp)(RealGame&)) {
         gl.renderRunningScene();
         const engine::GLRenderer& renderer = gl.getRenderer();
         const double perFrame = frameSeconds / static_cast<double>(state.iterations());
+        state.counters["frame_ms"] = perFrame * 1000;
         state.counters["draw_calls"] = renderer.getDrawCallCount();
         state.counters["quads"] = renderer.getDrawnQuadCount();
         state.counters["atlas_pages"] = renderer.getAtlasPageCount();
