@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/base/AutoreleasePool.h"
 #include "engine/render/DrawList.h"
 #include "engine/render/GLRenderer.h"
 #include "engine/services/Assets.h"
@@ -107,6 +108,7 @@ protected:
         for (Texture* texture : made) {
             texture->release();
         }
+        engine::AutoreleasePool::getInstance().clear(); // their creation's share
     }
 
     // A texture outside the cache, held by the test.
