@@ -253,13 +253,11 @@ void GLRenderer::shutdown() {
             texture->rendererHandle = 0;
         }
     });
+    // Releasing every image also deletes every page, the last image of each going.
     for (std::size_t i = 0; i < placements.size(); ++i) {
         if (placements[i].owner != nullptr) {
             releasePlacement(i);
         }
-    }
-    for (AtlasPage& page : pages) {
-        freePage(page); // pages of textures that never left a cache
     }
     placements.clear();
     freePlacements.clear();
@@ -705,6 +703,7 @@ void GLRenderer::renderRunningScene() {
     const View* view = manager.getView();
     if (view == nullptr) {
         drawCalls = 0;
+        drawnQuads = 0;
         return;
     }
     sceneList.clear();
