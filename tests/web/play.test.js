@@ -1,0 +1,378 @@
+'use strict';
+// Plays the web build in Debian's Chromium as a child would, reading the screen through
+// window.rekenDump() and tapping the canvas: title, level selection, level 1 to the end, the
+// completion overlay, the results list, and after a reload level 2 unlocked.
+//
+// REKEN_WEB_SITE: the folder with index.html, game.js, game.wasm and game.data.
+// REKEN_WEB_SHOTS: where the screenshots go. CHROMIUM: the browser (default: chromium on PATH).
+
+const assert = require('node:assert/strict');
+const {execFileSync} = require('node:child_process');
+const fs = require('node:fs');
+const path = require('node:path');
+const test = require('node:test');
+const {chromium} = require('playwright-core');
+const {serve} = require('./server.js');
+
+const SITE = process.env.REKEN_WEB_SITE;
+const SHOTS = process.env.REKEN_WEB_SHOTS || path.join(__dirname, 'shots');
+const DESIGN = {width: 320, height: 480};
+const TAG_PROGRESS = 2001;
+const TAG_QUESTION = 2002;
+const TAG_FIRST_CHOICE = 2003;
+const READY_TIMEOUT_MS = 30000;
+const STEP_TIMEOUT_MS = 20000;
+
+function findChromium() {
+  if (process.env.CHROMIUM) {
+    return process.env.CHROMIUM;
+  }
+  for (const name of ['chromium', 'chromium-browser']) {
+    try {
+      return execFileSync('sh', ['-c', `command -v ${name}`], {encoding: 'utf8'}).trim();
+    } catch (e) {
+      // try the next name
+    }
+  }
+  throw new Error('no chromium on PATH (apt-get install -y chromium)');
+}
+
+// Every node of a dump, depth first, each with its ancestors' types.
+function allNodes(dump) {
+  const found = [];
+  const walk = (node, ancestors) => {
+    found.push({...node, ancestors});
+    const inner = ancestors.concat(node.type);
+    for (const child of node.children) {
+      walk(child, inner);
+    }
+  };
+  if (dump.scene) {
+    walk(dump.scene, []);
+  }
+  return found;
+}
+
+// The screen's layer type: RekenIntro, RekenSelectLevel, RekenTafelLayer, RekenResult; null
+// during a fade.
+function screenOf(dump) {
+  if (dump.transition || !dump.scene) {
+    return null;
+  }
+  const layer = dump.scene.children.find((child) => child.type.startsWith('Reken'));
+  return layer ? layer.type : null;
+}
+
+function solve(question) {
+  const match = /^(\d+) ([-+x:]) (\d+) = \?$/.exec(question);
+  assert.ok(match, `unexpected question "${question}"`);
+  const a = Number(match[1]);
+  const b = Number(match[3]);
+  switch (match[2]) {
+    case '+': return a + b;
+    case '-': return a - b;
+    case 'x': return a * b;
+    default: return a / b;
+  }
+}
+
+class Player {
+  constructor(page) {
+    this.page = page;
+    this.shot = 0;
+  }
+
+  async dump() {
+    return JSON.parse(await this.page.evaluate(() => window.rekenDump()));
+  }
+
+  // Polls the dump until pick(dump) returns something, which it returns.
+  async waitFor(what, pick, timeout = STEP_TIMEOUT_MS) {
+    const deadline = Date.now() + timeout;
+    let last = null;
+    while (Date.now() < deadline) {
+      last = await this.dump();
+      const result = pick(last);
+      if (result) {
+        return result;
+      }
+      await this.page.waitForTimeout(50);
+    }
+    throw new Error(`timed out waiting for ${what}; last screen: ${screenOf(last)}`);
+  }
+
+  // A node that stands still: the same box in two dumps several frames apart, no fade running.
+  async waitForSettled(what, pick, timeout = STEP_TIMEOUT_MS) {
+    const deadline = Date.now() + timeout;
+    let before = null;
+    while (Date.now() < deadline) {
+      const dump = await this.dump();
+      const node = dump.transition ? null : pick(dump);
+      if (node && before && before.frame <= dump.frame - 6 && String(before.node.box) === String(node.box)) {
+        return node;
+      }
+      if (!node || !before || String(before.node.box) !== String(node.box)) {
+        before = node ? {frame: dump.frame, node} : null;
+      }
+      await this.page.waitForTimeout(60);
+    }
+    throw new Error(`timed out waiting for ${what} to settle`);
+  }
+
+  // The centre of a node's box (design units, origin bottom left) in page CSS pixels.
+  async pointOf(node) {
+    const rect = await this.page.evaluate(() => {
+      const r = document.getElementById('canvas').getBoundingClientRect();
+      return {left: r.left, top: r.top, width: r.width, height: r.height};
+    });
+    const [x, y, width, height] = node.box;
+    return {
+      x: rect.left + ((x + width / 2) * rect.width) / DESIGN.width,
+      y: rect.top + ((DESIGN.height - (y + height / 2)) * rect.height) / DESIGN.height,
+    };
+  }
+
+  async tap(node) {
+    const point = await this.pointOf(node);
+    await this.page.mouse.click(point.x, point.y);
+  }
+
+  async screenshot(name) {
+    this.shot += 1;
+    const file = path.join(SHOTS, `${String(this.shot).padStart(2, '0')}-${name}.png`);
+    await this.page.screenshot({path: file});
+    return file;
+  }
+}
+
+const imageNode = (image, type) => (dump) =>
+  allNodes(dump).find((n) => n.image === image && (!type || n.type === type) && n.visible);
+
+// The level tile sprite whose number label reads `level`.
+const levelTile = (level) => (dump) =>
+  screenOf(dump) === 'RekenSelectLevel' &&
+  allNodes(dump).find(
+    (n) => n.type === 'Sprite' && n.children.some((c) => c.type === 'BitmapFontLabel' && c.text === String(level)) &&
+      (n.image === 'levelschild.png' || n.image === 'levelschildzwart.png'));
+
+function onScreen(node) {
+  const [x, y, width, height] = node.box;
+  return x >= 0 && y >= 0 && x + width <= DESIGN.width && y + height <= DESIGN.height;
+}
+
+function playLayer(dump) {
+  return screenOf(dump) === 'RekenTafelLayer' ? dump.scene.children.find((c) => c.type === 'RekenTafelLayer') : null;
+}
+
+function childByTag(layer, tag) {
+  return layer.children.find((c) => c.tag === tag);
+}
+
+async function answerLevel(player, t) {
+  const answers = [];
+  for (;;) {
+    const state = await player.waitFor('an exercise or the completion overlay', (dump) => {
+      const layer = playLayer(dump);
+      if (!layer) {
+        return null;
+      }
+      const proceed = allNodes({scene: layer}).find((n) => n.type === 'ImageMenuItem' && n.image === 'score.png');
+      if (proceed) {
+        return {done: true};
+      }
+      const progress = childByTag(layer, TAG_PROGRESS);
+      const question = childByTag(layer, TAG_QUESTION);
+      if (!progress || !question || /^\.+$/.test(progress.text) || answers.includes(progress.text)) {
+        return null;
+      }
+      return {progress: progress.text, question: question.text};
+    });
+    if (state.done) {
+      return answers;
+    }
+    const answer = solve(state.question);
+    const choice = await player.waitForSettled(`the answer ${answer} of "${state.question}"`, (dump) => {
+      const layer = playLayer(dump);
+      if (!layer) {
+        return null;
+      }
+      for (let i = 0; i < 3; ++i) {
+        const label = childByTag(layer, TAG_FIRST_CHOICE + i);
+        if (label && label.visible && label.text === String(answer)) {
+          return label;
+        }
+      }
+      return null;
+    });
+    if (answers.length === 0) {
+      await player.screenshot('first-exercise');
+    }
+    t.diagnostic(`${state.progress}: ${state.question} -> ${answer}`);
+    answers.push(state.progress);
+    await player.tap(choice);
+  }
+}
+
+test('the web build plays level 1 and keeps the progress over a reload', {timeout: 240000}, async (t) => {
+  assert.ok(SITE && fs.existsSync(path.join(SITE, 'index.html')), 'REKEN_WEB_SITE must hold the built page');
+  fs.mkdirSync(SHOTS, {recursive: true});
+  const site = await serve(SITE);
+  // This machine has no network beyond loopback: keep the browser from trying.
+  const browser = await chromium.launch({
+    executablePath: findChromium(),
+    args: ['--disable-background-networking', '--disable-component-update', '--disable-sync', '--disable-quic',
+      '--no-first-run'],
+  });
+  try {
+    // A Dutch phone-sized screen at twice the density.
+    const context = await browser.newContext({viewport: {width: 360, height: 640}, deviceScaleFactor: 2, locale: 'nl-NL'});
+    const page = await context.newPage();
+    const errors = [];
+    page.on('pageerror', (error) => errors.push(error.message));
+    const player = new Player(page);
+    const metrics = {};
+
+    await t.test('the title screen appears, sized 2:3 and crisp, in Dutch', async () => {
+      await page.goto(site.url);
+      await page.waitForFunction(() => window.rekenReady === true, null, {timeout: READY_TIMEOUT_MS});
+      metrics.firstFrameMs = await page.evaluate(() => window.rekenFirstFrameMs);
+      const layout = await page.evaluate(() => {
+        const canvas = document.getElementById('canvas');
+        const rect = canvas.getBoundingClientRect();
+        return {
+          cssWidth: rect.width, cssHeight: rect.height, width: canvas.width, height: canvas.height,
+          scrollWidth: document.documentElement.scrollWidth, scrollHeight: document.documentElement.scrollHeight,
+          message: document.getElementById('message').hidden,
+        };
+      });
+      assert.equal(layout.cssWidth, 360);
+      assert.equal(layout.cssHeight, 540);
+      assert.deepEqual([layout.width, layout.height], [720, 1080]);
+      assert.ok(layout.scrollWidth <= 360 && layout.scrollHeight <= 640, 'no scroll bars');
+      assert.equal(layout.message, true, 'the loading message is gone');
+      await player.waitForSettled('the start button', imageNode('startselectlevel.png', 'ImageMenuItem'));
+      assert.ok(imageNode('titel_nl.png', 'Sprite')(await player.dump()), 'the Dutch title from navigator.language');
+      const audio = await page.evaluate(() => window.rekenAudioState());
+      assert.equal(audio.context, 'none', 'no sound before the first tap');
+      assert.match(audio.wantedMusic, /\/tafels3\.mp3$/);
+      await player.screenshot('title');
+    });
+
+    await t.test('start opens the level selection, and the first tap starts the title music', async () => {
+      await player.tap(await player.waitForSettled('the start button', imageNode('startselectlevel.png', 'ImageMenuItem')));
+      await player.waitForSettled('level 1', (dump) => {
+        const tile = levelTile(1)(dump);
+        return tile && onScreen(tile) ? tile : null;
+      });
+      const audio = await page.waitForFunction(() => {
+        const state = window.rekenAudioState();
+        return state.context === 'running' && /\/tafels3\.mp3$/.test(state.playingMusic) ? state : null;
+      }, null, {timeout: STEP_TIMEOUT_MS}).then((handle) => handle.jsonValue());
+      assert.match(audio.playingMusic, /\/tafels3\.mp3$/);
+      const locked = levelTile(2)(await player.dump());
+      assert.ok(!locked || locked.image === 'levelschildzwart.png', 'level 2 is locked on a fresh start');
+      await player.screenshot('level-selection');
+
+      await page.evaluate(() => window.rekenResetFrameStats());
+      const intervals = await page.evaluate(() => new Promise((resolve) => {
+        const times = [];
+        const step = (time) => {
+          times.push(time);
+          if (times.length < 121) {
+            requestAnimationFrame(step);
+          } else {
+            resolve(times.slice(1).map((time, i) => time - times[i]));
+          }
+        };
+        requestAnimationFrame(step);
+      }));
+      metrics.levelSelection = await page.evaluate(() => window.rekenFrameStats());
+      const elapsed = intervals.reduce((a, b) => a + b, 0);
+      metrics.levelSelection.meanIntervalMs = elapsed / intervals.length;
+      // The game runs at 60 ticks a second of real time, whatever the animation frame rate.
+      const expectedTicks = elapsed / (1000 / 60);
+      assert.ok(Math.abs(metrics.levelSelection.ticks - expectedTicks) < 0.15 * expectedTicks,
+        `${metrics.levelSelection.ticks} ticks in ${elapsed.toFixed(0)} ms`);
+    });
+
+    await t.test('a stalled tab catches up only a few ticks', async () => {
+      const ticks = await page.evaluate(() => new Promise((resolve) => {
+        const frameOf = () => JSON.parse(window.rekenDump()).frame;
+        requestAnimationFrame(() => {
+          const before = frameOf();
+          const until = performance.now() + 600;
+          while (performance.now() < until) {
+            // the tab is busy for 36 ticks' worth of time
+          }
+          requestAnimationFrame(() => requestAnimationFrame(() => resolve(frameOf() - before)));
+        });
+      }));
+      assert.ok(ticks >= 1 && ticks <= 8, `${ticks} ticks after a 600 ms stall`);
+    });
+
+    await t.test('a hidden page saves and stops; a visible one goes on', async () => {
+      const setHidden = (hidden) => page.evaluate((value) => {
+        Object.defineProperty(document, 'hidden', {configurable: true, get: () => value});
+        Object.defineProperty(document, 'visibilityState', {configurable: true, get: () => (value ? 'hidden' : 'visible')});
+        document.dispatchEvent(new Event('visibilitychange'));
+      }, hidden);
+      await page.evaluate(() => localStorage.removeItem('rekeneiland.highscore0'));
+      await setHidden(true);
+      assert.equal(await page.evaluate(() => localStorage.getItem('rekeneiland.highscore0')), '0', 'saved when hidden');
+      const stopped = (await player.dump()).frame;
+      await page.waitForTimeout(300);
+      assert.equal((await player.dump()).frame, stopped, 'no ticks while hidden');
+      assert.equal((await page.evaluate(() => window.rekenAudioState())).context, 'suspended');
+      await setHidden(false);
+      await player.waitFor('ticks again', (dump) => dump.frame > stopped + 5);
+      assert.equal((await page.evaluate(() => window.rekenAudioState())).context, 'running');
+    });
+
+    await t.test('level 1 is played to the end by tapping the right answers', async () => {
+      await player.tap(await player.waitForSettled('level 1', levelTile(1)));
+      const answered = await answerLevel(player, t);
+      assert.equal(answered.length, 10);
+      assert.equal(answered[9], '10/10');
+      await player.waitForSettled('the completion overlay', imageNode('score.png', 'ImageMenuItem'));
+      await player.screenshot('level-complete');
+    });
+
+    await t.test('the results list follows, and leads back to the level selection', async () => {
+      await player.tap(await player.waitForSettled('the continue button', imageNode('score.png', 'ImageMenuItem')));
+      const back = await player.waitForSettled('the results list', (dump) =>
+        screenOf(dump) === 'RekenResult' && imageNode('startselectlevel.png', 'ImageMenuItem')(dump));
+      const dump = await player.dump();
+      assert.ok(allNodes(dump).some((n) => n.type === 'TableView'), 'the results are a table');
+      assert.ok(allNodes(dump).some((n) => n.type === 'BitmapFontLabel' && /=/.test(n.text)), 'the exercises are listed');
+      await player.screenshot('results');
+      await player.tap(back);
+      await player.waitForSettled('level 2', levelTile(2));
+    });
+
+    await t.test('after a reload level 2 is unlocked', async () => {
+      assert.equal(await page.evaluate(() => localStorage.getItem('rekeneiland.unlocklevel')), '2');
+      await page.reload();
+      await page.waitForFunction(() => window.rekenReady === true, null, {timeout: READY_TIMEOUT_MS});
+      await player.tap(await player.waitForSettled('the start button', imageNode('startselectlevel.png', 'ImageMenuItem')));
+      const tile = await player.waitForSettled('level 2', (dump) => {
+        const found = levelTile(2)(dump);
+        return found && onScreen(found) ? found : null;
+      });
+      assert.equal(tile.image, 'levelschild.png');
+      assert.equal(await page.evaluate(() => localStorage.getItem('rekeneiland.status.aantalkeergestart')), '2');
+      await player.screenshot('level-2-unlocked');
+    });
+
+    assert.deepEqual(errors, [], 'no script errors on the page');
+    t.diagnostic(`first title frame ${metrics.firstFrameMs.toFixed(0)} ms after navigation`);
+    if (metrics.levelSelection) {
+      const stats = metrics.levelSelection;
+      t.diagnostic(`level selection: ${stats.meanMs.toFixed(2)} ms mean work per frame, ${stats.maxMs.toFixed(2)} ms ` +
+        `at most, over ${stats.frames} frames; ${stats.meanIntervalMs.toFixed(2)} ms between animation frames`);
+    }
+    await context.close();
+  } finally {
+    await browser.close();
+    await site.close();
+  }
+});
