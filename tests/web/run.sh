@@ -1,0 +1,30 @@
+#!/usr/bin/env bash
+# Builds the web host and plays it in Debian's Chromium, headless, through Playwright
+# (playwright-core from npm; it never downloads a browser). Screenshots of each step go to
+# build-web/shots (or $REKEN_WEB_SHOTS). Leaves no server or browser running.
+set -euo pipefail
+here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
+root="$(cd "$here/../.." && pwd)"
+build="${REKEN_WEB_BUILD_DIR:-$root/build-web}"
+
+if ! command -v chromium >/dev/null 2>&1 && [[ -z "${CHROMIUM:-}" ]]; then
+  if [[ $(id -u) -ne 0 ]]; then
+    echo "tests/web: no chromium on PATH. Run as root:" >&2
+    echo "  apt-get update && apt-get install -y chromium" >&2
+    exit 1
+  fi
+  echo "tests/web: installing chromium"
+  export DEBIAN_FRONTEND=noninteractive
+  apt-get update -q
+  apt-get install -y -q chromium
+fi
+
+REKEN_WEB_BUILD_DIR="$build" "$root/scripts/play-web" --build-only
+
+cd "$here"
+export PLAYWRIGHT_SKIP_BROWSER_DOWNLOAD=1
+if [[ ! -d node_modules/playwright-core ]] || [[ package-lock.json -nt node_modules/.package-lock.json ]]; then
+  npm ci --no-audit --no-fund --loglevel=error
+fi
+REKEN_WEB_SITE="$build/web/site" REKEN_WEB_SHOTS="${REKEN_WEB_SHOTS:-$build/shots}" \
+  node --test play.test.js
