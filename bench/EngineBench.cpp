@@ -7,10 +7,12 @@
 
 #include "engine/core/SceneManager.h"
 #include "engine/render/DrawList.h"
+#include "engine/scene/BitmapFontLabel.h"
 #include "engine/scene/Layer.h"
 #include "engine/scene/ParticleSystem.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/Sprite.h"
+#include "engine/services/Assets.h"
 #include "engine/services/Image.h"
 #include "engine/services/Texture.h"
 
@@ -104,31 +106,31 @@ void BM_TickStreamAndTenBursts(benchmark::State& state) {
 }
 BENCHMARK(BM_TickStreamAndTenBursts)->Unit(benchmark::kMicrosecond);
 
-// Walking a screen of 100 images and 300 glyph-sized images into a reused draw list.
+// Walking a screen of 100 images and 300 glyphs into a reused draw list.
 void BM_DrawListHundredSpritesThreeHundredGlyphs(benchmark::State& state) {
     Scene* scene = Scene::create();
     Layer* layer = Layer::create();
     scene->addChild(layer);
     Texture* picture = makeTexture("levelschild.png", 100, 100);
-    Texture* glyphs = makeTexture("ravie35.png", 256, 256);
     for (int i = 0; i < 100; ++i) {
         Sprite* sprite = Sprite::createWithTexture(picture);
         sprite->setPosition(static_cast<float>(i % 10) * 32, static_cast<float>(i / 10) * 48);
         sprite->setScale(0.5f);
         layer->addChild(sprite, i % 3);
     }
+    // Ten labels of thirty glyphs in the game's own font.
+    Assets::getInstance().setRootFolder(REKEN_ASSETS_DIR);
+    Assets::getInstance().setSearchPaths({"hd"});
+    SceneManager::getInstance().setContentScaleFactor(2);
     for (int line = 0; line < 10; ++line) {
-        Node* label = Node::create();
-        label->setPosition(10, 20.0f + 45.0f * line);
-        label->setScale(0.7f);
-        layer->addChild(label, 200);
-        for (int i = 0; i < 30; ++i) {
-            Sprite* glyph = Sprite::createWithTexture(glyphs);
-            glyph->setContentSize({18, 30});
-            glyph->setAnchorPoint({0, 0});
-            glyph->setPosition(18.0f * i, 0);
-            label->addChild(glyph);
+        BitmapFontLabel* label = BitmapFontLabel::create("ABCDEFGHIJKLMNOPQRSTUVWXYZ0123", "ravie35.fnt");
+        if (label == nullptr) {
+            state.SkipWithError("the font ravie35.fnt did not load");
+            return;
         }
+        label->setPosition(160, 20.0f + 45.0f * line);
+        label->setScale(0.5f);
+        layer->addChild(label, 200);
     }
     SceneManager& manager = SceneManager::getInstance();
     manager.runWithScene(scene);

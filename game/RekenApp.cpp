@@ -22,7 +22,8 @@ constexpr float HD_MIN_FRAME_HEIGHT = 480;
 
 RekenApp::RekenApp() = default;
 
-RekenApp::~RekenApp() = default;
+// The store lives as long as the application object, which ends only with the process.
+RekenApp::~RekenApp() { engine::safeRelease(status); }
 
 RekenApp* RekenApp::shared() { return static_cast<RekenApp*>(engine::Application::current()); }
 

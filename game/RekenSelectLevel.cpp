@@ -115,10 +115,11 @@ bool RekenSelectLevel::init() {
     unlockLevel = status()->getUnlockLevel();
     log("UnlockLevel in selectlevel %d", unlockLevel);
 
-    engine::TouchListener* listener = engine::TouchListener::create();
-    listener->setSwallowTouches(true);
-    listener->onTouchBegan = [this](engine::Touch* touch) { return onTouchBegan(touch); };
-    addTouchListener(listener);
+    if (engine::TouchListener* listener = engine::TouchListener::create()) {
+        listener->setSwallowTouches(true);
+        listener->onTouchBegan = [this](engine::Touch* touch) { return onTouchBegan(touch); };
+        addTouchListener(listener);
+    }
 
     maakSprites();
     huidigePagina = 0;
@@ -232,7 +233,7 @@ void RekenSelectLevel::addBackgroundParticles() {
 void RekenSelectLevel::maakSprites() {
     engine::Array* levels = engine::Array::create(LEVELS);
     setLevelsArray(levels);
-    for (int i = 0; i < LEVELS; ++i) {
+    for (int i = 0; i < LEVELS && levels != nullptr; ++i) {
         const int kind = i + 1 > unlockLevel ? KIND_LOCKED : KIND_UNLOCKED;
         engine::Sprite* levelTile = maakLevelSprite(i + 1, kind);
         if (levelTile == nullptr) {
@@ -252,6 +253,9 @@ void RekenSelectLevel::maakSprites() {
         engine::Vec2 position;
     } arrows[] = {{"vorigepagina.png", {10, 240}}, {"volgendepagina.png", {310, 240}}};
     for (const auto& arrow : arrows) {
+        if (controls == nullptr) {
+            break; // nothing could hold the arrows
+        }
         if (engine::Sprite* sprite = engine::Sprite::create(arrow.image)) {
             sprite->setPosition(arrow.position);
             addChild(sprite, 600);
@@ -260,7 +264,7 @@ void RekenSelectLevel::maakSprites() {
     }
     engine::Array* pages = engine::Array::create(PAGES);
     setPageArray(pages);
-    for (int j = 0; j < PAGES; ++j) {
+    for (int j = 0; j < PAGES && pages != nullptr; ++j) {
         if (engine::Sprite* dot = engine::Sprite::create("paginazwart.png")) {
             dot->setPosition(110.0f + 15.0f * static_cast<float>(j), 410);
             dot->setScale(1.0f);

@@ -130,11 +130,18 @@ void AutoPlayer::tapNode(const Node* node) {
     host.tap({box.origin.x + box.size.width / 2, box.origin.y + box.size.height / 2});
 }
 
+void AutoPlayer::moment(const char* name) {
+    if (onMoment) {
+        onMoment(name);
+    }
+}
+
 bool AutoPlayer::decideMistake() { return std::uniform_real_distribution<double>(0, 1)(dice) < mistakes; }
 
 void AutoPlayer::stepTitle(Node* layer) {
     Node* start = menuItemWithImage(layer, "startselectlevel.png");
     if (start != nullptr && isSettled(start)) {
+        moment("title");
         tapNode(start);
     }
 }
@@ -157,6 +164,7 @@ void AutoPlayer::stepLevelSelection(Node* layer) {
     }
     const float x = tile->getPosition().x;
     if (x > 0 && x < SCREEN_WIDTH) {
+        moment("level-selection");
         tapNode(tile);
         return;
     }
@@ -181,6 +189,10 @@ void AutoPlayer::answerExercise(Node* layer, const std::string& question) {
     Node* firstChoice = layer->getChildByTag(TAG_FIRST_CHOICE);
     const bool choiceMode = firstChoice != nullptr && firstChoice->isVisible();
     if (choiceMode) {
+        if (!exerciseShown) {
+            exerciseShown = true;
+            moment("play-buttons");
+        }
         std::vector<Node*> choices;
         for (int i = 0; i < 3; ++i) {
             choices.push_back(layer->getChildByTag(TAG_FIRST_CHOICE + i));
@@ -198,6 +210,10 @@ void AutoPlayer::answerExercise(Node* layer, const std::string& question) {
     if (keypad == nullptr || !isSettled(keypad) || keypad->getPosition().y != 0) {
         return;
     }
+    if (!exerciseShown) {
+        exerciseShown = true;
+        moment("play-keypad");
+    }
     const int typed = mistake ? answer + 1 : answer;
     mistakeThisLevel = mistakeThisLevel || mistake;
     for (char digit : std::to_string(typed)) {
@@ -214,6 +230,7 @@ void AutoPlayer::answerExercise(Node* layer, const std::string& question) {
 void AutoPlayer::stepPlay(Node* layer) {
     if (Node* proceed = menuItemWithImage(layer, "score.png")) {
         if (!continuePressed && isSettled(proceed)) {
+            moment("completion");
             continuePressed = true;
             ++levelsPlayed;
             if (!mistakeThisLevel) {
@@ -236,6 +253,7 @@ void AutoPlayer::stepPlay(Node* layer) {
     }
     const std::string question = labelText(layer->getChildByTag(TAG_QUESTION));
     const std::string before = progress;
+
     answerExercise(layer, question);
     // Answered when the screen moved on (the last answer leaves the progress text as it was).
     Node* after = layer->getChildByTag(TAG_PROGRESS);
@@ -247,6 +265,7 @@ void AutoPlayer::stepPlay(Node* layer) {
 void AutoPlayer::stepResults(Node* layer) {
     Node* back = menuItemWithImage(layer, "startselectlevel.png");
     if (back != nullptr && isSettled(back)) {
+        moment("results");
         tapNode(back);
     }
 }
@@ -264,6 +283,7 @@ bool AutoPlayer::play(int levels, std::string& error) {
         if (screen == Screen::Play && previous != Screen::Play) {
             mistakeThisLevel = false;
             continuePressed = false;
+            exerciseShown = false;
             answeredProgress.clear();
             seenProgress.clear();
         }

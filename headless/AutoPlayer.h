@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <random>
 #include <string>
 
@@ -21,6 +22,11 @@ public:
     // "autoplay: N levels, F faultless, unlock level U, stars S/270, total points T"
     std::string summary() const;
 
+    // Called at the moments worth a picture: "title", "level-selection", "play-buttons",
+    // "play-keypad", "completion" and "results", each time the screen is ready for its tap.
+    using MomentHook = std::function<void(const std::string& moment)>;
+    void setMomentHook(MomentHook hook) { onMoment = std::move(hook); }
+
 private:
     enum class Screen { Unknown, Title, LevelSelection, Play, Results };
 
@@ -31,6 +37,7 @@ private:
     void stepResults(engine::Node* layer);
     void answerExercise(engine::Node* layer, const std::string& question);
     void tapNode(const engine::Node* node);
+    void moment(const char* name);
     bool decideMistake();
 
     HeadlessHost& host;
@@ -44,4 +51,6 @@ private:
     std::string answeredProgress;
     std::string seenProgress;
     int framesOnExercise = 0;
+    bool exerciseShown = false;
+    MomentHook onMoment;
 };

@@ -6,6 +6,7 @@
 #include <memory>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 #include "android/NativeEntry.h"
 #include "engine/base/Log.h"
@@ -73,12 +74,13 @@ void HeadlessHost::openLog() {
 }
 
 bool HeadlessHost::findAssets(std::string& error) {
-    std::string candidates[] = {options.assetsDir, executableFolder() + "/assets", REKEN_SOURCE_ASSETS_DIR};
+    std::vector<std::string> candidates = {executableFolder() + "/assets", REKEN_SOURCE_ASSETS_DIR};
+    if (!options.assetsDir.empty()) {
+        // A folder asked for by name is the only one: falling back would run other assets unnoticed.
+        candidates = {options.assetsDir};
+    }
     std::string looked;
     for (const std::string& folder : candidates) {
-        if (folder.empty()) {
-            continue;
-        }
         if (isDirectory(folder + "/hd") && isDirectory(folder + "/sd")) {
             engine::Assets::getInstance().setRootFolder(folder);
             return true;

@@ -28,7 +28,8 @@ bool parseNumber(const std::string& text, double& value) {
 
 std::string HeadlessOptions::usage() {
     return "usage: headless [--data-dir DIR] [--lang CODE] [--frame WxH] [--log FILE|-] [--assets DIR]\n"
-           "                [--script FILE|-] [--autoplay N [--answer-delay S] [--mistakes P]]\n";
+           "                [--script FILE|-] [--autoplay N [--answer-delay S] [--mistakes P]]\n"
+           "                [--screenshots DIR]\n";
 }
 
 std::string HeadlessOptions::languageFromEnvironment() {
@@ -73,6 +74,8 @@ bool HeadlessOptions::parse(int argc, char** argv, std::string& error) {
             if (!value(logFile)) return false;
         } else if (option == "--assets") {
             if (!value(assetsDir)) return false;
+        } else if (option == "--screenshots") {
+            if (!value(screenshotsDir)) return false;
         } else if (option == "--script") {
             if (!value(script)) return false;
         } else if (option == "--autoplay") {

@@ -14,6 +14,7 @@ struct HeadlessOptions {
     double answerDelay = 0.5;
     double mistakes = 0;
     std::string assetsDir; // empty: next to the executable or in the source tree
+    std::string screenshotsDir; // non-empty: play two levels and picture each screen there
 
     // Parses argv; on a bad option returns false with a message in error.
     bool parse(int argc, char** argv, std::string& error);

@@ -131,6 +131,7 @@ int ScriptRunner::run(std::istream& input, const std::string& sourceName, bool a
             std::fflush(stdout);
         }
         if (quit) {
+            quitSeen = true;
             return status;
         }
     }

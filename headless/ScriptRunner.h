@@ -20,6 +20,8 @@ public:
     // Returns the exit status: 0 when the script ended or quit, 2 for a bad line, 1 when a
     // command failed. With acknowledge, "ok" is printed after each command (interactive drivers).
     int run(std::istream& input, const std::string& sourceName, bool acknowledge);
+    // Whether the script ended with a quit command (the run stops there).
+    bool quitRequested() const { return quitSeen; }
 
 private:
     // False with a message for a line that is not a command.
@@ -27,4 +29,5 @@ private:
 
     HeadlessHost& host;
     Screenshot takeScreenshot;
+    bool quitSeen = false;
 };

@@ -12,6 +12,12 @@ TextureCache& TextureCache::getInstance() {
     return cache;
 }
 
+// The cache's share of every texture ends with the process; a renderer is gone by then.
+TextureCache::~TextureCache() {
+    onRemove = nullptr;
+    removeAllTextures();
+}
+
 Texture* TextureCache::addImage(const std::string& name) {
     const Assets& assets = Assets::getInstance();
     std::string path = assets.fullPathForName(name);

@@ -12,6 +12,7 @@ class Texture;
 class TextureCache {
 public:
     static TextureCache& getInstance();
+    ~TextureCache();
 
     // The texture of an image name, or null with one log line naming the file.
     Texture* addImage(const std::string& name);

@@ -185,7 +185,7 @@ TEST_F(SomTest, TooNarrowBoundsStillGiveThreeDifferentChoices) {
         {{5, 5, 5}, {4, 6}},  // empty: width 0
         {{5, 5, 6}, {4, 6}},  // only the correct result inside
         {{2, 1, 3}, {1, 3}},  // one free value inside
-        {{0, 0, 1}, {-1, 1}}, //
+        {{0, 0, 1}, {-1, 1}}, // only the correct result inside, around zero
         {{9, 1, 2}, {1, 2}},  // one free value, correct result outside
         {{5, 10, 3}, {3, 9}}, // inverted
         {{INT_MAX, INT_MAX, INT_MAX}, {INT_MAX - 2, INT_MAX - 1}}, // at the edge of int

@@ -15,8 +15,13 @@ constexpr int lastChar = 126;
 constexpr int glyphSpacing = 2; // empty pixels between glyphs, so filtering never bleeds
 } // namespace
 
-BitmapFontMaker::BitmapFontMaker(const FontFace& font, std::string name, double lineHeight)
-    : font_(font), name_(std::move(name)), lineHeight_(lineHeight) {}
+BitmapFontMaker::BitmapFontMaker(const FontFace& font, std::string name, double lineHeight,
+                                 int pixelsPerUnit)
+    : font_(font), name_(std::move(name)), lineHeight_(lineHeight), pixelsPerUnit_(pixelsPerUnit) {}
+
+int BitmapFontMaker::toWholeUnits(double pixels) const {
+    return static_cast<int>(std::lround(pixels / pixelsPerUnit_)) * pixelsPerUnit_;
+}
 
 BitmapFontMaker::~BitmapFontMaker() {
     if (page_)
@@ -57,6 +62,12 @@ bool BitmapFontMaker::placeBaseline() {
     return true;
 }
 
+// Room around the ink for the outline and its anti-aliased edge, and no more, so that small
+// fonts do not take more room than large ones.
+double BitmapFontMaker::padding() const {
+    return std::ceil(outline_ + 0.5);
+}
+
 bool BitmapFontMaker::measure() {
     FT_Face face = font_.ftFace();
     if (FT_Set_Char_Size(face, 0, static_cast<FT_F26Dot6>(std::lround(emPixels_ * 64)), 72, 72) !=
@@ -64,7 +75,7 @@ bool BitmapFontMaker::measure() {
         std::fprintf(stderr, "Cannot size the font for %s\n", name_.c_str());
         return false;
     }
-    const double pad = std::ceil(outline_) + 1;
+    const double pad = padding();
     glyphs_.clear();
     for (int c = firstChar; c <= lastChar; ++c) {
         Glyph g;
@@ -77,7 +88,8 @@ bool BitmapFontMaker::measure() {
         }
         const FT_Glyph_Metrics& m = face->glyph->metrics;
         const double advance = m.horiAdvance / 64.0;
-        g.xadvance = static_cast<int>(std::lround(advance + outline_));
+        // Advances in whole design units: a text is then exactly as wide in hd as in sd.
+        g.xadvance = toWholeUnits(advance + outline_);
         if (m.width > 0 && m.height > 0) {
             const double left = std::floor(m.horiBearingX / 64.0 - pad);
             const double right = std::ceil((m.horiBearingX + m.width) / 64.0 + pad);
@@ -96,6 +108,14 @@ bool BitmapFontMaker::measure() {
         base_ = std::max(base_, static_cast<int>(g.top));
     for (Glyph& g : glyphs_)
         g.yoffset = g.width > 0 ? base_ - static_cast<int>(g.top) : 0;
+    // Likewise no box starts left of the pen: the outline of a label's first letter stays inside
+    // the label, so a centred label looks centred. Every glyph moves by the same amount.
+    int shift = 0;
+    for (const Glyph& g : glyphs_)
+        shift = std::max(shift, -g.xoffset);
+    shift = (shift + pixelsPerUnit_ - 1) / pixelsPerUnit_ * pixelsPerUnit_;
+    for (Glyph& g : glyphs_)
+        g.xoffset = g.width > 0 ? g.xoffset + shift : 0;
     return true;
 }
 
@@ -150,7 +170,7 @@ void BitmapFontMaker::render() {
 
 std::string BitmapFontMaker::fntText() const {
     std::ostringstream out;
-    const int pad = static_cast<int>(std::ceil(outline_) + 1);
+    const int pad = static_cast<int>(padding());
     out << "info face=\"Comic Neue Bold\" size=" << std::lround(emPixels_)
         << " bold=1 italic=0 charset=\"\" unicode=0 stretchH=100 smooth=1 aa=1 padding=" << pad
         << ',' << pad << ',' << pad << ',' << pad << " spacing=" << glyphSpacing << ','

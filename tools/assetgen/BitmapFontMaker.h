@@ -20,8 +20,9 @@ public:
         double top = 0;
     };
 
-    // `name` is the file stem ("ravie70"); `lineHeight` is in pixels of the folder being made.
-    BitmapFontMaker(const FontFace& font, std::string name, double lineHeight);
+    // `name` is the file stem ("ravie70"); `lineHeight` is in pixels of the folder being made,
+    // which has `pixelsPerUnit` pixels per design unit.
+    BitmapFontMaker(const FontFace& font, std::string name, double lineHeight, int pixelsPerUnit);
     ~BitmapFontMaker();
     BitmapFontMaker(const BitmapFontMaker&) = delete;
     BitmapFontMaker& operator=(const BitmapFontMaker&) = delete;
@@ -40,12 +41,16 @@ public:
 private:
     bool placeBaseline();
     bool measure();
+    double padding() const;
     bool pack(int width, int height);
     void render();
 
     const FontFace& font_;
     std::string name_;
+    int toWholeUnits(double pixels) const;
+
     double lineHeight_;
+    int pixelsPerUnit_;
     int lineHeightPx_ = 0;
     double emPixels_ = 0;
     double outline_ = 0;

@@ -86,8 +86,8 @@ bool pairedPageSize(BitmapFontMaker& hd, BitmapFontMaker& sd, int& sdWidth, int&
 bool writeFonts(AssetWriter& hdWriter, AssetWriter& sdWriter, const FontFace& font,
                 std::vector<std::unique_ptr<BitmapFontMaker>>& hdFonts) {
     for (const FontSpec& spec : fontSpecs) {
-        auto hd = std::make_unique<BitmapFontMaker>(font, spec.stem, spec.hdLineHeight);
-        BitmapFontMaker sd(font, spec.stem, spec.hdLineHeight / 2);
+        auto hd = std::make_unique<BitmapFontMaker>(font, spec.stem, spec.hdLineHeight, 2);
+        BitmapFontMaker sd(font, spec.stem, spec.hdLineHeight / 2, 1);
         int width = 0, height = 0;
         if (!hd->measureGlyphs() || !sd.measureGlyphs() ||
             !pairedPageSize(*hd, sd, width, height) || !hd->renderPage(width * 2, height * 2) ||

@@ -1,0 +1,291 @@
+#pragma once
+
+// Shared by the title-screen, level-selection and headless-host tests: a stand-in Java VM that
+// records the game-service calls, a scripted random source, and finders for scene nodes.
+
+#include <gtest/gtest.h>
+
+#include <cstdarg>
+#include <cstdint>
+#include <cstring>
+#include <deque>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "GameFixture.h"
+#include "bridge/GameServiceIds.h"
+#include "engine/base/Log.h"
+#include "engine/core/SceneManager.h"
+#include "engine/scene/BitmapFontLabel.h"
+#include "engine/scene/ImageMenuItem.h"
+#include "engine/scene/Node.h"
+#include "engine/scene/Scene.h"
+#include "engine/scene/Sprite.h"
+#include "engine/scene/TransitionFade.h"
+#include "engine/services/AudioEngine.h"
+#include "engine/services/Jni.h"
+#include "game/Random.h"
+
+#ifdef ENGINE_HAVE_JNI
+
+// Stands in for the app's Java VM while it exists: every static void method of the bridge class
+// can be looked up, and each call is recorded as "method(arguments)" (the same form as the
+// recording Java class of the bridge tests) and also written to the engine's log as
+// "Java call: method(arguments)", so that its place among the game's own log lines shows.
+class RecordingJavaBridge {
+public:
+    static constexpr const char* LOG_PREFIX = "Java call: ";
+
+    RecordingJavaBridge() {
+        current() = this;
+        invoke.GetEnv = &getEnv;
+        invoke.AttachCurrentThread = &attachCurrentThread;
+        invoke.DetachCurrentThread = &detachCurrentThread;
+        vm.functions = &invoke;
+        native.FindClass = &findClass;
+        native.GetStaticMethodID = &getStaticMethodId;
+        native.ExceptionCheck = &exceptionCheck;
+        native.ExceptionClear = &exceptionClear;
+        native.DeleteLocalRef = &deleteLocalRef;
+        native.NewStringUTF = &newStringUtf;
+        native.CallStaticVoidMethodV = &callStaticVoidMethodV;
+        env.functions = &native;
+        engine::jni::setJavaVM(&vm);
+    }
+    ~RecordingJavaBridge() {
+        engine::jni::setJavaVM(nullptr);
+        current() = nullptr;
+    }
+    RecordingJavaBridge(const RecordingJavaBridge&) = delete;
+    RecordingJavaBridge& operator=(const RecordingJavaBridge&) = delete;
+
+    const std::vector<std::string>& calls() const { return record; }
+    void clear() { record.clear(); }
+
+private:
+    struct Method {
+        std::string name;
+        std::string signature;
+    };
+
+    static RecordingJavaBridge*& current() {
+        static RecordingJavaBridge* bridge = nullptr;
+        return bridge;
+    }
+
+    static jint JNICALL getEnv(JavaVM*, void** out, jint) {
+        *out = &current()->env;
+        return JNI_OK;
+    }
+    static jint JNICALL attachCurrentThread(JavaVM*, void** out, void*) {
+        return getEnv(nullptr, out, 0);
+    }
+    static jint JNICALL detachCurrentThread(JavaVM*) { return JNI_OK; }
+    static jclass JNICALL findClass(JNIEnv*, const char* name) {
+        RecordingJavaBridge* self = current();
+        return std::strcmp(name, BRIDGE_CLASS_PATH) == 0
+                   ? reinterpret_cast<jclass>(&self->bridgeClass)
+                   : nullptr;
+    }
+    static jmethodID JNICALL getStaticMethodId(JNIEnv*, jclass, const char* name,
+                                               const char* signature) {
+        std::deque<Method>& methods = current()->methods;
+        methods.push_back({name, signature});
+        return reinterpret_cast<jmethodID>(&methods.back());
+    }
+    static jboolean JNICALL exceptionCheck(JNIEnv*) { return JNI_FALSE; }
+    static void JNICALL exceptionClear(JNIEnv*) {}
+    static void JNICALL deleteLocalRef(JNIEnv*, jobject) {}
+    static jstring JNICALL newStringUtf(JNIEnv*, const char* text) {
+        std::deque<std::string>& strings = current()->strings;
+        strings.emplace_back(text);
+        return reinterpret_cast<jstring>(&strings.back());
+    }
+    static void JNICALL callStaticVoidMethodV(JNIEnv*, jclass, jmethodID id, va_list arguments) {
+        const Method& method = *reinterpret_cast<const Method*>(id);
+        std::string call = method.name + "(";
+        if (method.signature != "()V") {
+            call += *reinterpret_cast<const std::string*>(va_arg(arguments, jstring));
+        }
+        if (method.signature == "(Ljava/lang/String;J)V") {
+            call += "," + std::to_string(static_cast<long long>(va_arg(arguments, jlong)));
+        }
+        call += ")";
+        current()->record.push_back(call);
+        engine::log("%s%s", LOG_PREFIX, call.c_str());
+    }
+
+    JNIInvokeInterface_ invoke{};
+    JNINativeInterface_ native{};
+    JavaVM vm{};
+    JNIEnv env{};
+    char bridgeClass = 0;
+    std::deque<Method> methods;
+    std::deque<std::string> strings;
+    std::vector<std::string> record;
+};
+
+#endif // ENGINE_HAVE_JNI
+
+// Replaces the game's random source with a list of values while it exists, counting the draws;
+// past the end of the list it gives 0.
+class ScriptedRandom {
+public:
+    explicit ScriptedRandom(std::vector<std::uint32_t> draws) : values(std::move(draws)) {
+        Random::setSource([this] { return used < values.size() ? values[used++] : (used++, 0u); });
+    }
+    ~ScriptedRandom() { Random::resetSource(); }
+    ScriptedRandom(const ScriptedRandom&) = delete;
+    ScriptedRandom& operator=(const ScriptedRandom&) = delete;
+
+    std::size_t draws() const { return used; }
+
+private:
+    std::vector<std::uint32_t> values;
+    std::size_t used = 0;
+};
+
+namespace menutest {
+
+inline bool hasType(const engine::Node* node, const char* type) {
+    return node != nullptr && std::strcmp(node->getTypeName(), type) == 0;
+}
+
+// The direct children of a node that the predicate accepts, in the order they were added.
+inline std::vector<engine::Node*>
+childrenWhere(const engine::Node* parent, const std::function<bool(const engine::Node*)>& accept) {
+    std::vector<engine::Node*> out;
+    if (parent != nullptr) {
+        for (engine::Node* child : parent->getChildren()) {
+            if (accept(child)) {
+                out.push_back(child);
+            }
+        }
+    }
+    return out;
+}
+
+inline std::string imageOf(const engine::Node* node) {
+    if (const auto* item = dynamic_cast<const engine::ImageMenuItem*>(node)) {
+        return item->getNormalImageName();
+    }
+    if (const auto* sprite = dynamic_cast<const engine::Sprite*>(node)) {
+        return sprite->getImageName();
+    }
+    return {};
+}
+
+inline std::string textOf(const engine::Node* node) {
+    const auto* label = dynamic_cast<const engine::BitmapFontLabel*>(node);
+    return label != nullptr ? label->getString() : std::string();
+}
+
+// Plain sprites (not menu items or other subclasses) among the children showing this image.
+inline std::vector<engine::Node*> spritesWithImage(const engine::Node* parent,
+                                                   const std::string& image) {
+    return childrenWhere(
+        parent, [&](const engine::Node* n) { return hasType(n, "Sprite") && imageOf(n) == image; });
+}
+
+// Depth-first: the first node under root (root included) showing this image, or nullptr.
+inline engine::Node* findImage(engine::Node* root, const std::string& image) {
+    if (root == nullptr || imageOf(root) == image) {
+        return root;
+    }
+    for (engine::Node* child : root->getChildren()) {
+        if (engine::Node* found = findImage(child, image)) {
+            return found;
+        }
+    }
+    return nullptr;
+}
+
+inline std::vector<engine::Node*> childrenOfType(const engine::Node* parent, const char* type) {
+    return childrenWhere(parent, [&](const engine::Node* n) { return hasType(n, type); });
+}
+
+// The layer of the given type inside the scene a pending fade leads to, or nullptr.
+inline engine::Node* incomingLayer(const char* type) {
+    auto* fade = dynamic_cast<engine::TransitionFade*>(
+        engine::SceneManager::getInstance().getPendingScene());
+    if (fade == nullptr || fade->getInScene() == nullptr) {
+        return nullptr;
+    }
+    const std::vector<engine::Node*> layers = childrenOfType(fade->getInScene(), type);
+    return layers.empty() ? nullptr : layers.front();
+}
+
+inline std::vector<std::string> effectsPlayed() {
+    std::vector<std::string> out;
+    for (const engine::AudioEvent& event : engine::AudioEngine::getInstance().events()) {
+        if (event.kind == engine::AudioEvent::Kind::PlayEffect) {
+            out.push_back(event.name);
+        }
+    }
+    return out;
+}
+
+inline std::vector<std::string> musicStarted() {
+    std::vector<std::string> out;
+    for (const engine::AudioEvent& event : engine::AudioEngine::getInstance().events()) {
+        if (event.kind == engine::AudioEvent::Kind::PlayMusic) {
+            out.push_back(event.name + (event.loop ? " (loop)" : " (once)"));
+        }
+    }
+    return out;
+}
+
+} // namespace menutest
+
+// The game launched with the recording Java VM in place.
+class MenuFixture : public GameFixture {
+protected:
+    static constexpr engine::Vec2 START_BUTTON{240, 240};
+    static constexpr engine::Vec2 MENU_BUTTON{25, 455};
+
+    void SetUp() override {
+        GameFixture::SetUp();
+#ifndef ENGINE_HAVE_JNI
+        GTEST_SKIP() << "built without JNI: the game-service calls cannot be observed";
+#endif
+    }
+
+    // Java calls recorded since the last clearJavaCalls().
+    std::vector<std::string> javaCalls() const {
+#ifdef ENGINE_HAVE_JNI
+        return java.calls();
+#else
+        return {};
+#endif
+    }
+    void clearJavaCalls() {
+#ifdef ENGINE_HAVE_JNI
+        java.clear();
+#endif
+    }
+    // Index of the first captured log line at or after from that contains text (or, with
+    // whole, is text), or -1.
+    int logIndex(const std::string& text, std::size_t from = 0, bool whole = false) const {
+        for (std::size_t i = from; i < logLines().size(); ++i) {
+            const std::string& line = logLines()[i];
+            if (whole ? line == text : line.find(text) != std::string::npos) {
+                return static_cast<int>(i);
+            }
+        }
+        return -1;
+    }
+
+    // From the title screen: waits for the start button to slide in, presses it and waits for the
+    // fade to end.
+    void openLevelSelectionFromTitle() {
+        advanceSeconds(0.5f);
+        tap(START_BUTTON);
+        settle();
+        ASSERT_NE(layer("RekenSelectLevel"), nullptr);
+    }
+
+#ifdef ENGINE_HAVE_JNI
+    RecordingJavaBridge java;
+#endif
+};

@@ -1,0 +1,287 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <new>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "engine/base/AutoreleasePool.h"
+#include "engine/base/Log.h"
+#include "engine/base/RefVector.h"
+#include "game/RekenApp.h"
+#include "game/RekenTafelLayer.h"
+#include "game/Som.h"
+#include "game/Status.h"
+
+namespace {
+
+// An application whose progress store is a plain one of the test's, so no
+// launch is needed.
+class CatalogueApp : public RekenApp {
+public:
+    Status* getStatus() override { return status; }
+    Status* status = nullptr;
+};
+
+struct Rij {
+    int eersteLevel, laatsteLevel;
+    char teken;
+    int eersteVan, eersteTot, tweedeVan, tweedeTot, uitkomstMin, uitkomstMax;
+    bool gehusseld;
+};
+
+// The catalogue as the game designer gave it, written out again on its own.
+const Rij kVerwacht[] = {
+    {1, 2, '+', 1, 5, 1, 5, 1, 5, true},         {3, 4, '+', 1, 8, 1, 8, 1, 9, true},
+    {5, 6, '+', 10, 10, 1, 10, 11, 20, true},    {7, 8, '+', 10, 19, 1, 9, 11, 20, true},
+    {9, 12, '+', 1, 19, 1, 19, 2, 19, true},     {13, 14, '-', 2, 9, 1, 8, 1, 8, true},
+    {15, 16, '-', 12, 19, 1, 8, 11, 18, true},   {17, 18, '-', 12, 19, 12, 18, 1, 9, true},
+    {19, 20, '-', 12, 19, 1, 18, 1, 9, true},    {21, 22, 'x', 1, 10, 1, 1, 1, 10, false},
+    {23, 24, 'x', 1, 10, 1, 1, 1, 10, true},     {25, 26, 'x', 1, 10, 2, 2, 1, 20, false},
+    {27, 28, 'x', 1, 10, 2, 2, 1, 20, true},     {29, 30, 'x', 1, 10, 3, 3, 3, 30, false},
+    {31, 32, 'x', 1, 10, 3, 3, 3, 30, true},     {33, 34, 'x', 1, 10, 4, 4, 4, 40, false},
+    {35, 36, 'x', 1, 10, 4, 4, 4, 48, true},     {37, 38, 'x', 1, 10, 5, 5, 5, 55, false},
+    {39, 40, 'x', 1, 10, 5, 5, 5, 55, true},     {41, 42, 'x', 1, 10, 6, 6, 6, 66, false},
+    {43, 44, 'x', 1, 10, 6, 6, 6, 66, true},     {45, 46, 'x', 1, 10, 7, 7, 5, 77, false},
+    {47, 48, 'x', 1, 10, 7, 7, 7, 77, true},     {49, 50, 'x', 1, 10, 8, 8, 8, 88, false},
+    {51, 52, 'x', 1, 10, 8, 8, 8, 88, true},     {53, 54, 'x', 1, 10, 9, 9, 9, 99, false},
+    {55, 56, 'x', 1, 10, 9, 9, 9, 99, true},     {57, 58, 'x', 1, 10, 10, 10, 10, 100, false},
+    {59, 60, 'x', 1, 10, 10, 10, 10, 100, true}, {61, 62, 'x', 1, 10, 11, 11, 8, 110, false},
+    {63, 64, 'x', 1, 10, 11, 11, 10, 110, true}, {65, 66, ':', 1, 10, 1, 1, 1, 10, true},
+    {67, 68, ':', 1, 10, 1, 1, 1, 10, true},     {69, 70, ':', 2, 20, 2, 2, 1, 10, false},
+    {71, 72, ':', 2, 20, 2, 2, 1, 10, true},     {73, 74, ':', 3, 30, 3, 3, 1, 10, false},
+    {75, 76, ':', 3, 30, 3, 3, 1, 10, true},     {77, 78, ':', 4, 40, 4, 4, 1, 10, false},
+    {79, 80, ':', 4, 40, 4, 4, 1, 10, true},     {81, 82, ':', 5, 50, 5, 5, 1, 10, true},
+    {83, 84, ':', 6, 60, 6, 6, 1, 10, true},     {85, 86, ':', 7, 70, 7, 7, 1, 10, true},
+    {87, 88, ':', 8, 80, 8, 8, 1, 10, true},     {89, 90, ':', 9, 90, 9, 9, 1, 10, true},
+};
+
+const Rij& rijVan(int level) {
+    for (const Rij& rij : kVerwacht) {
+        if (level >= rij.eersteLevel && level <= rij.laatsteLevel) {
+            return rij;
+        }
+    }
+    ADD_FAILURE() << "no expected row for level " << level;
+    return kVerwacht[0];
+}
+
+int uitkomstVan(char teken, int e, int t) {
+    switch (teken) {
+    case '+':
+        return e + t;
+    case '-':
+        return e - t;
+    case 'x':
+        return e * t;
+    default:
+        return e / t;
+    }
+}
+
+std::string vraag(int e, char teken, int t) {
+    return std::to_string(e) + " " + teken + " " + std::to_string(t) + " = ?";
+}
+
+// The ten questions of an unshuffled row, in table order: 1 x n … 10 x n, or n
+// : n … 10n : n.
+std::vector<std::string> tafelVolgorde(const Rij& rij) {
+    std::vector<std::string> tekst;
+    const int n = rij.tweedeVan;
+    for (int i = 1; i <= 10; ++i) {
+        tekst.push_back(rij.teken == 'x' ? vraag(i, 'x', n) : vraag(i * n, ':', n));
+    }
+    return tekst;
+}
+
+std::vector<std::string> vragen(const engine::RefVector<Som>& sommen) {
+    std::vector<std::string> tekst;
+    for (Som* som : sommen) {
+        tekst.push_back(som->somString);
+    }
+    return tekst;
+}
+
+class LevelCatalogueTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        engine::AutoreleasePool::getInstance().clear();
+        vorigeLog = engine::setLogSink(nullptr);
+        status = new (std::nothrow) Status();
+        ASSERT_NE(status, nullptr);
+        app.status = status;
+        layer = new (std::nothrow) RekenTafelLayer();
+        ASSERT_NE(layer, nullptr);
+    }
+    void TearDown() override {
+        engine::safeRelease(layer);
+        engine::safeRelease(status);
+        engine::AutoreleasePool::getInstance().clear();
+        engine::setLogSink(vorigeLog);
+    }
+
+    // Plays the level's start as the play layer does, with the counters dirtied
+    // beforehand so that their reset shows.
+    void speel(int level) {
+        status->setStartLevel(level);
+        layer->setHuidigesom(7);
+        layer->setAantalgoed(3);
+        layer->setAantalfout(4);
+        layer->maakSommen();
+        // The set must own its exercises once the frame's pool is drained.
+        engine::AutoreleasePool::getInstance().clear();
+    }
+
+    void expectTellersNul() {
+        EXPECT_EQ(layer->getHuidigesom(), 0);
+        EXPECT_EQ(layer->getAantalgoed(), 0);
+        EXPECT_EQ(layer->getAantalfout(), 0);
+    }
+
+    CatalogueApp app;
+    Status* status = nullptr;
+    RekenTafelLayer* layer = nullptr;
+    engine::LogSink vorigeLog;
+};
+
+void expectSomVanRij(const Som* som, const Rij& rij) {
+    const int e = som->getEerste();
+    const int t = som->getTweede();
+    const int r = som->getJuisteUitkomst();
+    EXPECT_EQ(som->somString, vraag(e, rij.teken, t));
+    EXPECT_GE(e, rij.eersteVan);
+    EXPECT_LE(e, rij.eersteTot);
+    EXPECT_GE(t, rij.tweedeVan);
+    EXPECT_LE(t, rij.tweedeTot);
+    EXPECT_EQ(r, uitkomstVan(rij.teken, e, t));
+    if (rij.teken == ':') {
+        EXPECT_EQ(e % t, 0);
+    }
+    EXPECT_GE(r, rij.uitkomstMin);
+    EXPECT_LE(r, rij.uitkomstMax);
+    const int k[3] = {som->getKeuze1(), som->getKeuze2(), som->getKeuze3()};
+    EXPECT_TRUE(k[0] != k[1] && k[1] != k[2] && k[0] != k[2]);
+    EXPECT_EQ(std::count(k, k + 3, r), 1);
+    for (int keuze : k) {
+        if (keuze != r) {
+            EXPECT_GE(keuze, rij.uitkomstMin);
+            EXPECT_LT(keuze, rij.uitkomstMax);
+        }
+    }
+}
+
+TEST_F(LevelCatalogueTest, EveryLevelGetsTenExercisesOfItsRowAndItsAnswerMode) {
+    for (int level = 1; level <= 90; ++level) {
+        SCOPED_TRACE(testing::Message() << "level " << level);
+        const Rij& rij = rijVan(level);
+        speel(level);
+        const engine::RefVector<Som>& sommen = layer->getSommen();
+        ASSERT_EQ(sommen.size(), 10u);
+        EXPECT_EQ(layer->isMetKeyboard(), level % 2 == 0);
+        expectTellersNul();
+        const std::vector<std::string> tekst = vragen(sommen);
+        EXPECT_EQ(std::set<std::string>(tekst.begin(), tekst.end()).size(), 10u)
+            << "a question twice";
+        for (Som* som : sommen) {
+            expectSomVanRij(som, rij);
+            EXPECT_EQ(som->getGegevenUitkomst(), -10000);
+        }
+        if (!rij.gehusseld) {
+            EXPECT_EQ(tekst, tafelVolgorde(rij));
+        }
+    }
+}
+
+// Shuffled table rows hold the same ten as their unshuffled neighbours, in a
+// drawn order.
+TEST_F(LevelCatalogueTest, ShuffledTableLevelsHoldTheWholeTableInDrawnOrder) {
+    for (int level : {23, 35, 64, 65, 68, 75, 89}) {
+        SCOPED_TRACE(testing::Message() << "level " << level);
+        const std::vector<std::string> tafel = tafelVolgorde(rijVan(level));
+        bool andereVolgorde = false;
+        for (int keer = 0; keer < 5; ++keer) {
+            speel(level);
+            std::vector<std::string> tekst = vragen(layer->getSommen());
+            andereVolgorde = andereVolgorde || tekst != tafel;
+            std::sort(tekst.begin(), tekst.end());
+            std::vector<std::string> gesorteerd = tafel;
+            std::sort(gesorteerd.begin(), gesorteerd.end());
+            EXPECT_EQ(tekst, gesorteerd);
+        }
+        EXPECT_TRUE(andereVolgorde);
+    }
+}
+
+// Level 1 asks all ten additions with a result of at most 5 and offers wrong
+// choices 1 … 4.
+TEST_F(LevelCatalogueTest, LevelOneAsksEverySmallAddition) {
+    speel(1);
+    std::vector<std::string> tekst = vragen(layer->getSommen());
+    std::sort(tekst.begin(), tekst.end());
+    EXPECT_EQ(tekst, (std::vector<std::string>{"1 + 1 = ?", "1 + 2 = ?", "1 + 3 = ?", "1 + 4 = ?",
+                                               "2 + 1 = ?", "2 + 2 = ?", "2 + 3 = ?", "3 + 1 = ?",
+                                               "3 + 2 = ?", "4 + 1 = ?"}));
+    EXPECT_FALSE(layer->isMetKeyboard());
+}
+
+// Rows that differ from their neighbours only in a result bound really use that
+// bound for the wrong choices: over a few plays some wrong choice falls where
+// the neighbour's bounds forbid.
+TEST_F(LevelCatalogueTest, WideningResultBoundsReachTheWrongChoices) {
+    struct Geval {
+        int level;
+        int buitenVan; // a wrong choice in buitenVan … buitenTot must turn up
+        int buitenTot;
+    };
+    const Geval gevallen[] = {{35, 40, 47}, {45, 5, 6}, {61, 8, 9}};
+    for (const Geval& geval : gevallen) {
+        SCOPED_TRACE(testing::Message() << "level " << geval.level);
+        bool gezien = false;
+        for (int keer = 0; keer < 20 && !gezien; ++keer) {
+            speel(geval.level);
+            for (Som* som : layer->getSommen()) {
+                for (int keuze : {som->getKeuze1(), som->getKeuze2(), som->getKeuze3()}) {
+                    gezien = gezien || (keuze != som->getJuisteUitkomst() &&
+                                        keuze >= geval.buitenVan && keuze <= geval.buitenTot);
+                }
+            }
+        }
+        EXPECT_TRUE(gezien);
+    }
+}
+
+TEST_F(LevelCatalogueTest, ReplayingALevelDrawsAFreshSet) {
+    speel(12);
+    // Held, so that no new exercise can take the place of an old one in memory.
+    const engine::RefVector<Som> eerste = layer->getSommen();
+    const std::vector<std::string> eersteVragen = vragen(eerste);
+    speel(12);
+    for (Som* som : layer->getSommen()) {
+        EXPECT_EQ(std::find(eerste.begin(), eerste.end(), som), eerste.end());
+    }
+    // Ten of 171 drawn twice alike would be a broken draw.
+    EXPECT_NE(vragen(layer->getSommen()), eersteVragen);
+}
+
+// A level outside 1 … 90 writes no set and leaves the answer mode; only the
+// counters reset.
+TEST_F(LevelCatalogueTest, LevelOutsideTheCatalogueOnlyResetsTheCounters) {
+    speel(0);
+    EXPECT_EQ(layer->getSommen().size(), 0u);
+    EXPECT_FALSE(layer->isMetKeyboard());
+    expectTellersNul();
+
+    speel(2);
+    const std::vector<Som*> voor(layer->getSommen().begin(), layer->getSommen().end());
+    ASSERT_TRUE(layer->isMetKeyboard());
+    for (int level : {91, -1, 0, 1000}) {
+        SCOPED_TRACE(testing::Message() << "level " << level);
+        speel(level);
+        EXPECT_EQ(std::vector<Som*>(layer->getSommen().begin(), layer->getSommen().end()), voor);
+        EXPECT_TRUE(layer->isMetKeyboard());
+        expectTellersNul();
+    }
+}
+
+} // namespace
