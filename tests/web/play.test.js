@@ -229,6 +229,11 @@ test('the web build plays level 1 and keeps the progress over a reload', {timeou
     const page = await context.newPage();
     const errors = [];
     page.on('pageerror', (error) => errors.push(error.message));
+    page.on('console', (message) => {
+      if (message.type() === 'error') {
+        errors.push(message.text());
+      }
+    });
     const player = new Player(page);
     const metrics = {};
 
@@ -328,6 +333,14 @@ test('the web build plays level 1 and keeps the progress over a reload', {timeou
       assert.equal((await page.evaluate(() => window.rekenAudioState())).context, 'running');
     });
 
+    await t.test('the canvas follows a resize, and taps land on the new size', async () => {
+      await page.setViewportSize({width: 480, height: 800});
+      await page.waitForFunction(() => document.getElementById('canvas').width === 960, null, {timeout: STEP_TIMEOUT_MS});
+      assert.equal(await page.evaluate(() => document.getElementById('canvas').height), 1440);
+    });
+
+    // Taps here go through the resized frame: the answer buttons lie 48 units apart, so a
+    // touch converted with the old frame size would miss them.
     await t.test('level 1 is played to the end by tapping the right answers', async () => {
       await player.tap(await player.waitForSettled('level 1', levelTile(1)));
       const answered = await answerLevel(player, t);
@@ -363,7 +376,7 @@ test('the web build plays level 1 and keeps the progress over a reload', {timeou
       await player.screenshot('level-2-unlocked');
     });
 
-    assert.deepEqual(errors, [], 'no script errors on the page');
+    assert.deepEqual(errors, [], 'no errors on the page');
     t.diagnostic(`first title frame ${metrics.firstFrameMs.toFixed(0)} ms after navigation`);
     if (metrics.levelSelection) {
       const stats = metrics.levelSelection;
