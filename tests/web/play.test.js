@@ -155,6 +155,12 @@ const levelTile = (level) => (dump) =>
     (n) => n.type === 'Sprite' && n.children.some((c) => c.type === 'BitmapFontLabel' && c.text === String(level)) &&
       (n.image === 'levelschild.png' || n.image === 'levelschildzwart.png'));
 
+// Lit stars and the high score shown on a level tile.
+function tileSummary(tile) {
+  const score = tile.children.find((c) => c.type === 'BitmapFontLabel' && c.font === 'ravie35.fnt');
+  return {stars: tile.children.filter((c) => c.image === 'ster50.png').length, score: score && score.text};
+}
+
 function onScreen(node) {
   const [x, y, width, height] = node.box;
   return x >= 0 && y >= 0 && x + width <= DESIGN.width && y + height <= DESIGN.height;
@@ -359,11 +365,14 @@ test('the web build plays level 1 and keeps the progress over a reload', {timeou
       assert.ok(allNodes(dump).some((n) => n.type === 'BitmapFontLabel' && /=/.test(n.text)), 'the exercises are listed');
       await player.screenshot('results');
       await player.tap(back);
-      await player.waitForSettled('level 2', levelTile(2));
+      metrics.levelOneTile = tileSummary(await player.waitForSettled('level 1', levelTile(1)));
+      assert.ok(metrics.levelOneTile.stars >= 1, 'a faultless level answered within seconds earns stars');
     });
 
     await t.test('after a reload level 2 is unlocked', async () => {
       assert.equal(await page.evaluate(() => localStorage.getItem('rekeneiland.unlocklevel')), '2');
+      // An item that is not a number is skipped on load, not taken as anything.
+      await page.evaluate(() => localStorage.setItem('rekeneiland.highscore5', 'x12'));
       await page.reload();
       await page.waitForFunction(() => window.rekenReady === true, null, {timeout: READY_TIMEOUT_MS});
       await player.tap(await player.waitForSettled('the start button', imageNode('startselectlevel.png', 'ImageMenuItem')));
@@ -372,6 +381,9 @@ test('the web build plays level 1 and keeps the progress over a reload', {timeou
         return found && onScreen(found) ? found : null;
       });
       assert.equal(tile.image, 'levelschild.png');
+      assert.deepEqual(tileSummary(await player.waitForSettled('level 1', levelTile(1))), metrics.levelOneTile,
+        'level 1 keeps its stars and high score');
+      assert.notEqual(await page.evaluate(() => localStorage.getItem('rekeneiland.highscore5')), 'x12');
       assert.equal(await page.evaluate(() => localStorage.getItem('rekeneiland.status.aantalkeergestart')), '2');
       await player.screenshot('level-2-unlocked');
     });
