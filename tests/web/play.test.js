@@ -76,10 +76,12 @@ function solve(question) {
   }
 }
 
+let shotCount = 0;
+
 class Player {
-  constructor(page) {
+  constructor(page, {touch = false} = {}) {
     this.page = page;
-    this.shot = 0;
+    this.touch = touch;
   }
 
   async dump() {
@@ -134,12 +136,16 @@ class Player {
 
   async tap(node) {
     const point = await this.pointOf(node);
-    await this.page.mouse.click(point.x, point.y);
+    if (this.touch) {
+      await this.page.touchscreen.tap(point.x, point.y);
+    } else {
+      await this.page.mouse.click(point.x, point.y);
+    }
   }
 
   async screenshot(name) {
-    this.shot += 1;
-    const file = path.join(SHOTS, `${String(this.shot).padStart(2, '0')}-${name}.png`);
+    shotCount += 1;
+    const file = path.join(SHOTS, `${String(shotCount).padStart(2, '0')}-${name}.png`);
     await this.page.screenshot({path: file});
     return file;
   }
@@ -219,27 +225,45 @@ async function answerLevel(player, t) {
   }
 }
 
-test('the web build plays level 1 and keeps the progress over a reload', {timeout: 240000}, async (t) => {
+// Serves the site and starts the browser for one test; both are gone afterwards, however it ends.
+async function withBrowser(run) {
   assert.ok(SITE && fs.existsSync(path.join(SITE, 'index.html')), 'REKEN_WEB_SITE must hold the built page');
   fs.mkdirSync(SHOTS, {recursive: true});
   const site = await serve(SITE);
-  // This machine has no network beyond loopback: keep the browser from trying.
-  const browser = await chromium.launch({
-    executablePath: findChromium(),
-    args: ['--disable-background-networking', '--disable-component-update', '--disable-sync', '--disable-quic',
-      '--no-first-run'],
-  });
   try {
+    // This machine has no network beyond loopback: keep the browser from trying.
+    const browser = await chromium.launch({
+      executablePath: findChromium(),
+      args: ['--disable-background-networking', '--disable-component-update', '--disable-sync', '--disable-quic',
+        '--no-first-run'],
+    });
+    try {
+      await run(site, browser);
+    } finally {
+      await browser.close();
+    }
+  } finally {
+    await site.close();
+  }
+}
+
+function collectErrors(page) {
+  const errors = [];
+  page.on('pageerror', (error) => errors.push(error.message));
+  page.on('console', (message) => {
+    if (message.type() === 'error') {
+      errors.push(message.text());
+    }
+  });
+  return errors;
+}
+
+test('the web build plays level 1 and keeps the progress over a reload', {timeout: 240000}, async (t) => {
+  await withBrowser(async (site, browser) => {
     // A Dutch phone-sized screen at twice the density.
     const context = await browser.newContext({viewport: {width: 360, height: 640}, deviceScaleFactor: 2, locale: 'nl-NL'});
     const page = await context.newPage();
-    const errors = [];
-    page.on('pageerror', (error) => errors.push(error.message));
-    page.on('console', (message) => {
-      if (message.type() === 'error') {
-        errors.push(message.text());
-      }
-    });
+    const errors = collectErrors(page);
     const player = new Player(page);
     const metrics = {};
 
@@ -396,8 +420,34 @@ test('the web build plays level 1 and keeps the progress over a reload', {timeou
         `at most, over ${stats.frames} frames; ${stats.meanIntervalMs.toFixed(2)} ms between animation frames`);
     }
     await context.close();
-  } finally {
-    await browser.close();
-    await site.close();
-  }
+  });
+});
+
+test('a finger on a touch screen starts the game and its sound', {timeout: 120000}, async () => {
+  await withBrowser(async (site, browser) => {
+    const context = await browser.newContext({
+      viewport: {width: 400, height: 600}, deviceScaleFactor: 3, hasTouch: true, isMobile: true, locale: 'es-ES',
+    });
+    const page = await context.newPage();
+    const errors = collectErrors(page);
+    const player = new Player(page, {touch: true});
+    await page.goto(site.url);
+    await page.waitForFunction(() => window.rekenReady === true, null, {timeout: READY_TIMEOUT_MS});
+    assert.deepEqual(await page.evaluate(() => {
+      const canvas = document.getElementById('canvas');
+      return [canvas.width, canvas.height];
+    }), [1200, 1800]);
+    assert.ok(imageNode('titel_es.png', 'Sprite')(await player.dump()), 'the Spanish title from navigator.language');
+    await player.tap(await player.waitForSettled('the start button', imageNode('startselectlevel.png', 'ImageMenuItem')));
+    await player.waitForSettled('level 1', (dump) => {
+      const tile = levelTile(1)(dump);
+      return tile && onScreen(tile) ? tile : null;
+    });
+    await page.waitForFunction(() => /\/tafels3\.mp3$/.test(window.rekenAudioState().playingMusic), null,
+      {timeout: STEP_TIMEOUT_MS});
+    assert.equal((await page.evaluate(() => window.rekenAudioState())).context, 'running');
+    await player.screenshot('touch-level-selection');
+    assert.deepEqual(errors, [], 'no errors on the page');
+    await context.close();
+  });
 });
