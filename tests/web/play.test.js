@@ -293,17 +293,22 @@ test('the web build plays level 1 and keeps the progress over a reload', {timeou
       await player.screenshot('title');
     });
 
-    await t.test('start opens the level selection, and the first tap starts the title music', async () => {
+    await t.test('a first tap anywhere starts the title music asked for before it', async () => {
+      // Bare sand at the bottom left: nothing there takes the tap.
+      await player.tap({box: [10, 40, 20, 20]});
+      await page.waitForFunction(() => {
+        const state = window.rekenAudioState();
+        return state.context === 'running' && /\/tafels3\.mp3$/.test(state.playingMusic);
+      }, null, {timeout: STEP_TIMEOUT_MS});
+      assert.equal(screenOf(await player.dump()), 'RekenIntro');
+    });
+
+    await t.test('start opens the level selection', async () => {
       await player.tap(await player.waitForSettled('the start button', imageNode('startselectlevel.png', 'ImageMenuItem')));
       await player.waitForSettled('level 1', (dump) => {
         const tile = levelTile(1)(dump);
         return tile && onScreen(tile) ? tile : null;
       });
-      const audio = await page.waitForFunction(() => {
-        const state = window.rekenAudioState();
-        return state.context === 'running' && /\/tafels3\.mp3$/.test(state.playingMusic) ? state : null;
-      }, null, {timeout: STEP_TIMEOUT_MS}).then((handle) => handle.jsonValue());
-      assert.match(audio.playingMusic, /\/tafels3\.mp3$/);
       const locked = levelTile(2)(await player.dump());
       assert.ok(!locked || locked.image === 'levelschildzwart.png', 'level 2 is locked on a fresh start');
       await player.screenshot('level-selection');
