@@ -181,13 +181,13 @@ void WebHost::render() {
     }
 }
 
-void WebHost::pointer(int phase, int id, engine::Vec2 framePixel) {
+void WebHost::pointer(PointerPhase phase, int id, engine::Vec2 framePixel) {
     engine::TouchDispatcher& touches = engine::TouchDispatcher::getInstance();
     switch (phase) {
-    case 0: touches.touchBegan(id, framePixel); break;
-    case 1: touches.touchMoved(id, framePixel); break;
-    case 2: touches.touchEnded(id, framePixel); break;
-    default: touches.touchCancelled(id, framePixel); break;
+    case PointerPhase::Down: touches.touchBegan(id, framePixel); break;
+    case PointerPhase::Move: touches.touchMoved(id, framePixel); break;
+    case PointerPhase::Up: touches.touchEnded(id, framePixel); break;
+    case PointerPhase::Cancel: touches.touchCancelled(id, framePixel); break;
     }
 }
 

@@ -27,8 +27,9 @@ public:
     // One animation frame: follow the canvas size, tick, draw.
     void frame();
 
-    // Pointer phases as the page sends them: 0 down, 1 move, 2 up, 3 cancel; frame pixels.
-    void pointer(int phase, int id, engine::Vec2 framePixel);
+    // Pointer phases with the numbers the page sends (web/library_reken.js).
+    enum class PointerPhase { Down = 0, Move = 1, Up = 2, Cancel = 3 };
+    void pointer(PointerPhase phase, int id, engine::Vec2 framePixel);
     void setHidden(bool hidden);
 
     // The work done inside the frame callbacks since the last reset.

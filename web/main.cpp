@@ -11,7 +11,10 @@ void rekenPageShowError(const char* message);
 
 // Called by the page (web/library_reken.js and index.html); kept out of dead-code removal.
 EMSCRIPTEN_KEEPALIVE void rekenPointer(int phase, int id, float x, float y) {
-    WebHost::getInstance().pointer(phase, id, {x, y});
+    if (phase < 0 || phase > static_cast<int>(WebHost::PointerPhase::Cancel)) {
+        return;
+    }
+    WebHost::getInstance().pointer(static_cast<WebHost::PointerPhase>(phase), id, {x, y});
 }
 
 EMSCRIPTEN_KEEPALIVE void rekenPageHidden() { WebHost::getInstance().setHidden(true); }
