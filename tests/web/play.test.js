@@ -226,7 +226,7 @@ async function answerLevel(player, t) {
 }
 
 // Serves the site and starts the browser for one test; both are gone afterwards, however it ends.
-async function withBrowser(run) {
+async function withBrowser(run, extraArgs = []) {
   assert.ok(SITE && fs.existsSync(path.join(SITE, 'index.html')), 'REKEN_WEB_SITE must hold the built page');
   fs.mkdirSync(SHOTS, {recursive: true});
   const site = await serve(SITE);
@@ -235,7 +235,7 @@ async function withBrowser(run) {
     const browser = await chromium.launch({
       executablePath: findChromium(),
       args: ['--disable-background-networking', '--disable-component-update', '--disable-sync', '--disable-quic',
-        '--no-first-run'],
+        '--no-first-run', ...extraArgs],
     });
     try {
       await run(site, browser);
@@ -455,4 +455,22 @@ test('a finger on a touch screen starts the game and its sound', {timeout: 12000
     assert.deepEqual(errors, [], 'no errors on the page');
     await context.close();
   });
+});
+
+test('a browser without WebGL gets a clear message instead of the game', {timeout: 60000}, async () => {
+  await withBrowser(async (site, browser) => {
+    const page = await browser.newPage();
+    await page.goto(site.url);
+    await page.waitForFunction(() => /WebGL/.test(document.getElementById('message').textContent), null,
+      {timeout: READY_TIMEOUT_MS});
+    const state = await page.evaluate(() => ({
+      shown: !document.getElementById('message').hidden,
+      text: document.getElementById('message').textContent,
+      gameLoaded: typeof window.rekenDump === 'function',
+    }));
+    assert.equal(state.shown, true);
+    assert.match(state.text, /WebGL is not available/);
+    assert.equal(state.gameLoaded, false);
+    await page.screenshot({path: path.join(SHOTS, 'no-webgl.png')});
+  }, ['--disable-3d-apis']);
 });
