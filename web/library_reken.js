@@ -244,7 +244,7 @@ mergeInto(LibraryManager.library, {
   },
 
   rekenPageLanguage: function() {
-    var language = (navigator.languages && navigator.languages[0]) || navigator.language || 'en';
+    var language = navigator.language || (navigator.languages && navigator.languages[0]) || 'en';
     return allocateUTF8(language);
   },
 
