@@ -107,6 +107,9 @@ void RekenTafelLayer::klaar() {
     }
     afgelopen = true;
     if (rekenKeyLayer != nullptr) {
+        // A slide still running after a quick last answer would bring the keypad back over
+        // the overlay, so it ends here.
+        rekenKeyLayer->stopAllActions();
         rekenKeyLayer->doHideKeyboard();
     }
     engine::AudioEngine& audio = engine::AudioEngine::getInstance();

@@ -5,7 +5,7 @@
 #include <sstream>
 #include <vector>
 
-#include "headless/HeadlessHost.h"
+#include "headless/ScriptHost.h"
 
 namespace {
 
@@ -48,7 +48,7 @@ bool toFrames(const std::string& text, long& frames) {
 
 } // namespace
 
-ScriptRunner::ScriptRunner(HeadlessHost& scriptHost, Screenshot screenshot)
+ScriptRunner::ScriptRunner(ScriptHost& scriptHost, Screenshot screenshot)
     : host(scriptHost), takeScreenshot(std::move(screenshot)) {}
 
 bool ScriptRunner::execute(const std::string& line, bool& quit, int& status, std::string& message) {

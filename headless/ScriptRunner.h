@@ -4,7 +4,7 @@
 #include <istream>
 #include <string>
 
-class HeadlessHost;
+class ScriptHost;
 
 // Runs script commands, one a line ('#' starts a comment):
 //   wait FRAMES | seconds S | tap X Y | drag X1 Y1 X2 Y2 FRAMES | background | foreground
@@ -15,7 +15,7 @@ public:
 
     using Screenshot = std::function<bool(const std::string& path, std::string& error)>;
 
-    ScriptRunner(HeadlessHost& host, Screenshot screenshot);
+    ScriptRunner(ScriptHost& host, Screenshot screenshot);
 
     // Returns the exit status: 0 when the script ended or quit, 2 for a bad line, 1 when a
     // command failed. With acknowledge, "ok" is printed after each command (interactive drivers).
@@ -27,7 +27,7 @@ private:
     // False with a message for a line that is not a command.
     bool execute(const std::string& line, bool& quit, int& status, std::string& message);
 
-    HeadlessHost& host;
+    ScriptHost& host;
     Screenshot takeScreenshot;
     bool quitSeen = false;
 };

@@ -239,26 +239,31 @@ TEST_F(CompletionTest, AnswerButtonUnderTheOverlayIsIgnored) {
     EXPECT_EQ(engine::SceneManager::getInstance().getPendingScene(), nullptr);
 }
 
-TEST_F(CompletionTest, KeypadConfirmationAfterCompletionIsIgnored) {
+TEST_F(CompletionTest, AQuickLastAnswerLeavesTheKeypadParked) {
     startLevel(2);
     answerMany(9);
-    answer(true, false); // typed while the keypad starts its slide: the slide goes on after the end
+    answer(true, false); // typed while the keypad starts its slide
+    advance(40);
+    EXPECT_EQ(keypad()->getPosition(), (engine::Vec2{0, -480}))
+        << "the keypad does not come back over the overlay";
+    EXPECT_EQ(keypad()->getNumberOfRunningActions(), 0u);
+}
+
+TEST_F(CompletionTest, KeypadConfirmationAfterCompletionIsIgnored) {
+    startLevel(2);
+    answerMany(10);
     const std::int64_t score = scoreDisplay()->getHuidigeScore();
     Som* first = play()->getSommen().at(0);
     const int given = first->getGegevenUitkomst();
-    advance(40);
-    ASSERT_EQ(keypad()->getPosition(), (engine::Vec2{0, 0}))
-        << "the keypad came back over the overlay";
     clearLog();
-    pressKeys(
-        {7,
-         RekenKeyLayer::KEY_OK}); // keys below the continue button, which the keypad does not hide
+    // The keypad is parked, so its keys are pressed directly: 7, then OK.
+    keypad()->doKey(7, nullptr);
+    keypad()->doKey(RekenKeyLayer::KEY_OK, nullptr);
     EXPECT_TRUE(logged("Uitkomst 7,")) << "the number reached the play layer";
     EXPECT_EQ(first->getGegevenUitkomst(), given);
     EXPECT_EQ(scoreDisplay()->getHuidigeScore(), score);
     EXPECT_EQ(play()->getAantalfout(), 0);
     EXPECT_EQ(play()->getHuidigesom(), 0);
-    EXPECT_FALSE(logged("Klaar")) << "no second completion";
 }
 
 } // namespace

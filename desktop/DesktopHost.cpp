@@ -1,0 +1,520 @@
+#include "desktop/DesktopHost.h"
+
+#include <GLES2/gl2.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <fstream>
+
+#include "android/NativeEntry.h"
+#include "desktop/SdlAudioBackend.h"
+#include "engine/base/Log.h"
+#include "engine/core/Application.h"
+#include "engine/core/SceneDump.h"
+#include "engine/core/SceneManager.h"
+#include "engine/core/TouchDispatcher.h"
+#include "engine/core/View.h"
+#include "engine/services/Assets.h"
+#include "engine/services/AudioEngine.h"
+#include "engine/services/DeviceInfo.h"
+#include "engine/services/FileSettingsBackend.h"
+#include "engine/services/SettingsStore.h"
+
+// Static, so no other user of stb_image_write in the program can clash with ours.
+#define STB_IMAGE_WRITE_STATIC
+#define STB_IMAGE_WRITE_IMPLEMENTATION
+#include <stb_image_write.h>
+
+#ifndef REKEN_SOURCE_ASSETS_DIR
+#define REKEN_SOURCE_ASSETS_DIR "assets"
+#endif
+
+namespace {
+
+// The mouse and the script share one touch; fingers are numbered from 1.
+constexpr int MOUSE_TOUCH_ID = 0;
+constexpr Uint32 MINIMISED_WAIT_MS = 250;
+const char* const WINDOW_TITLE = "Rekeneiland";
+
+bool isDirectory(const std::string& path) {
+    struct stat info {};
+    return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+std::string executableFolder() {
+    char path[4096];
+    const ssize_t length = ::readlink("/proc/self/exe", path, sizeof(path) - 1);
+    if (length <= 0) {
+        return ".";
+    }
+    const std::string full(path, static_cast<size_t>(length));
+    return full.substr(0, full.find_last_of('/'));
+}
+
+void setContextAttributes(const engine::GLContextAttrs& attrs, bool openGLES) {
+    SDL_GL_SetAttribute(SDL_GL_RED_SIZE, attrs.redBits);
+    SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, attrs.greenBits);
+    SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, attrs.blueBits);
+    SDL_GL_SetAttribute(SDL_GL_ALPHA_SIZE, attrs.alphaBits);
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, attrs.depthBits);
+    SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, attrs.stencilBits);
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    // ES 2 first; a desktop GL 2.1 context takes the same calls where ES is missing.
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, openGLES
+                                                         ? SDL_GL_CONTEXT_PROFILE_ES
+                                                         : SDL_GL_CONTEXT_PROFILE_COMPATIBILITY);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 2);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, openGLES ? 0 : 1);
+}
+
+bool writePng(const std::string& path, int width, int height, const std::vector<std::uint8_t>& rgba,
+              std::string& error) {
+    const std::string temporary = path + ".tmp";
+    if (rgba.empty() ||
+        stbi_write_png(temporary.c_str(), width, height, 4, rgba.data(), width * 4) == 0 ||
+        std::rename(temporary.c_str(), path.c_str()) != 0) {
+        std::remove(temporary.c_str());
+        error = "screenshot: cannot write " + path;
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+DesktopHost::DesktopHost(DesktopOptions hostOptions) : options(std::move(hostOptions)) {}
+
+DesktopHost::~DesktopHost() {
+    shutdown();
+    if (context != nullptr) {
+        renderer.shutdown();
+        SDL_GL_DeleteContext(context);
+    }
+    if (window != nullptr) {
+        SDL_DestroyWindow(window);
+    }
+    // The mixer closes with its backend, before SDL goes.
+    engine::AudioEngine::getInstance().setBackend(nullptr);
+    if (videoStarted) {
+        SDL_Quit();
+    }
+}
+
+bool DesktopHost::findAssets(std::string& error) {
+    const std::string candidates[] = {options.assetsDir, executableFolder() + "/assets",
+                                      REKEN_SOURCE_ASSETS_DIR};
+    std::string looked;
+    for (const std::string& folder : candidates) {
+        if (folder.empty()) {
+            continue;
+        }
+        if (isDirectory(folder + "/hd") && isDirectory(folder + "/sd")) {
+            engine::Assets::getInstance().setRootFolder(folder);
+            return true;
+        }
+        looked += "\n  " + folder;
+    }
+    error = "no assets folder (with hd and sd inside) found; looked in:" + looked;
+    return false;
+}
+
+bool DesktopHost::prepareDataDir() {
+    dataDir = options.dataDir.empty() ? DesktopOptions::defaultDataDir() : options.dataDir;
+    return !dataDir.empty();
+}
+
+std::string DesktopHost::chooseLanguage() const {
+    if (!options.language.empty()) {
+        return options.language;
+    }
+    std::string language = DesktopOptions::languageFromEnvironment();
+    if (!language.empty()) {
+        return language;
+    }
+    // No locale variables at all: ask the desktop.
+    if (SDL_Locale* locales = SDL_GetPreferredLocales()) {
+        if (locales[0].language != nullptr) {
+            language = locales[0].language;
+        }
+        SDL_free(locales);
+    }
+    return language.empty() ? "en" : language;
+}
+
+bool DesktopHost::makeContext() {
+    context = SDL_GL_CreateContext(window);
+    if (context == nullptr) {
+        return false;
+    }
+    // Vsync where there is one; the frame timer keeps 60 frames a second either way.
+    SDL_GL_SetSwapInterval(1);
+    return true;
+}
+
+bool DesktopHost::openWindow(std::string& error) {
+    const engine::GLContextAttrs attrs = engine::Application::getGLContextAttrs();
+    const Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+    for (bool openGLES : {true, false}) {
+        setContextAttributes(attrs, openGLES);
+        window = SDL_CreateWindow(WINDOW_TITLE, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                  options.windowWidth, options.windowHeight, flags);
+        if (window != nullptr && makeContext()) {
+            break;
+        }
+        error = std::string("cannot open a window with OpenGL: ") + SDL_GetError();
+        if (window != nullptr) {
+            SDL_DestroyWindow(window);
+            window = nullptr;
+        }
+    }
+    if (context == nullptr) {
+        return false;
+    }
+    std::string rendererError;
+    if (!renderer.init(rendererError)) {
+        error = "cannot draw: " + rendererError;
+        return false;
+    }
+    int width = 0, height = 0;
+    SDL_GL_GetDrawableSize(window, &width, &height);
+    const auto* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
+    engine::log("Desktop: %dx%d window (%s video), %s", width, height, SDL_GetCurrentVideoDriver(),
+                version != nullptr ? version : "unknown GL");
+    engine::DeviceInfo::getInstance().setDefaultFrameSize(
+        {static_cast<float>(width), static_cast<float>(height)});
+    return true;
+}
+
+bool DesktopHost::start(std::string& error) {
+    if (!findAssets(error)) {
+        return false;
+    }
+    if (!prepareDataDir()) {
+        error = "no data folder: HOME is not set; give one with --data-dir DIR";
+        return false;
+    }
+    // Touches come from our own finger events, never as mouse clicks made up from them.
+    SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
+    SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
+    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+        error = std::string("cannot open a window: ") + SDL_GetError();
+        return false;
+    }
+    videoStarted = true;
+    // With no display SDL falls back to drawing nowhere: fine for a script, useless for play.
+    const char* requested = SDL_getenv("SDL_VIDEODRIVER");
+    if (options.script.empty() && SDL_strcmp(SDL_GetCurrentVideoDriver(), "offscreen") == 0 &&
+        (requested == nullptr || SDL_strcmp(requested, "offscreen") != 0)) {
+        error = "no display to open a window on ($DISPLAY and $WAYLAND_DISPLAY are empty); "
+                "run it as 'xvfb-run -a rekeneiland', or use the headless host";
+        return false;
+    }
+
+    engine::DeviceInfo::getInstance().setLanguageCode(chooseLanguage());
+    if (std::unique_ptr<SdlAudioBackend> audio = SdlAudioBackend::open()) {
+        engine::AudioEngine::getInstance().setBackend(std::move(audio));
+    }
+    engine::SettingsStore::getInstance().setBackend(
+        std::make_unique<engine::FileSettingsBackend>(dataDir));
+
+    rekenNativeEntry(nullptr);
+    engine::Application* app = engine::Application::current();
+    if (app == nullptr) {
+        error = "the native entry created no application";
+        return false;
+    }
+    // The context attributes are asked for before the window exists, the launch after.
+    app->initGLContextAttrs();
+    if (!openWindow(error)) {
+        return false;
+    }
+    app->applicationDidFinishLaunching();
+    launched = true;
+    followWindowSize();
+    return true;
+}
+
+void DesktopHost::run() {
+    while (!quitRequested) {
+        if (minimised) {
+            // Nothing to draw: sleep until the window comes back.
+            SDL_Event event;
+            if (SDL_WaitEventTimeout(&event, MINIMISED_WAIT_MS) != 0) {
+                handleEvent(event, true);
+            }
+            continue;
+        }
+        pumpEvents(true);
+        if (!quitRequested && !minimised) {
+            frame();
+        }
+    }
+}
+
+void DesktopHost::frame() {
+    engine::SceneManager::getInstance().tick(FRAME_SECONDS);
+    renderer.renderRunningScene();
+    SDL_GL_SwapWindow(window);
+    waitForNextFrame();
+}
+
+void DesktopHost::waitForNextFrame() {
+    const Uint64 frequency = SDL_GetPerformanceFrequency();
+    const auto interval = static_cast<Uint64>(static_cast<double>(frequency) * FRAME_SECONDS);
+    const Uint64 now = SDL_GetPerformanceCounter();
+    if (nextFrameAt > now) {
+        SDL_Delay(static_cast<Uint32>((nextFrameAt - now) * 1000 / frequency));
+    } else if (now - nextFrameAt > interval) {
+        nextFrameAt = now; // far behind (or the first frame): start over rather than rush
+    }
+    nextFrameAt += interval;
+}
+
+void DesktopHost::pumpEvents(bool acceptInput) {
+    SDL_Event event;
+    while (SDL_PollEvent(&event) != 0) {
+        handleEvent(event, acceptInput);
+    }
+}
+
+void DesktopHost::handleEvent(const SDL_Event& event, bool acceptInput) {
+    if (event.type == SDL_QUIT) {
+        quitRequested = true;
+    } else if (event.type == SDL_WINDOWEVENT) {
+        handleWindowEvent(event.window);
+    } else if (acceptInput) {
+        handleInput(event);
+    }
+}
+
+void DesktopHost::handleWindowEvent(const SDL_WindowEvent& event) {
+    switch (event.event) {
+    case SDL_WINDOWEVENT_SIZE_CHANGED:
+        followWindowSize();
+        break;
+    case SDL_WINDOWEVENT_MINIMIZED:
+        if (!minimised) {
+            minimised = true;
+            enterBackground();
+        }
+        break;
+    case SDL_WINDOWEVENT_RESTORED:
+    case SDL_WINDOWEVENT_MAXIMIZED:
+    case SDL_WINDOWEVENT_SHOWN:
+        if (minimised) {
+            minimised = false;
+            enterForeground();
+        }
+        break;
+    case SDL_WINDOWEVENT_CLOSE:
+        quitRequested = true;
+        break;
+    default:
+        break;
+    }
+}
+
+void DesktopHost::handleInput(const SDL_Event& event) {
+    engine::TouchDispatcher& touches = engine::TouchDispatcher::getInstance();
+    switch (event.type) {
+    case SDL_MOUSEBUTTONDOWN:
+        if (event.button.button == SDL_BUTTON_LEFT && event.button.which != SDL_TOUCH_MOUSEID &&
+            !mouseDown) {
+            mouseDown = true;
+            lastMousePixel = windowToFrame(static_cast<float>(event.button.x),
+                                           static_cast<float>(event.button.y));
+            touches.touchBegan(MOUSE_TOUCH_ID, lastMousePixel);
+        }
+        break;
+    case SDL_MOUSEMOTION:
+        if (mouseDown && event.motion.which != SDL_TOUCH_MOUSEID) {
+            lastMousePixel = windowToFrame(static_cast<float>(event.motion.x),
+                                           static_cast<float>(event.motion.y));
+            touches.touchMoved(MOUSE_TOUCH_ID, lastMousePixel);
+        }
+        break;
+    case SDL_MOUSEBUTTONUP:
+        if (event.button.button == SDL_BUTTON_LEFT && event.button.which != SDL_TOUCH_MOUSEID &&
+            mouseDown) {
+            mouseDown = false;
+            lastMousePixel = windowToFrame(static_cast<float>(event.button.x),
+                                           static_cast<float>(event.button.y));
+            touches.touchEnded(MOUSE_TOUCH_ID, lastMousePixel);
+        }
+        break;
+    case SDL_FINGERDOWN:
+    case SDL_FINGERMOTION:
+    case SDL_FINGERUP: {
+        const bool known = fingers.count(event.tfinger.fingerId) != 0;
+        if (event.type != SDL_FINGERDOWN && !known) {
+            break; // began before we were listening
+        }
+        const int id = touchIdFor(event.tfinger.fingerId);
+        // Finger places are fractions of the window.
+        const engine::Size frame = frameSize();
+        const engine::Vec2 pixel{event.tfinger.x * frame.width, event.tfinger.y * frame.height};
+        fingerPixels[id] = pixel;
+        if (event.type == SDL_FINGERDOWN) {
+            touches.touchBegan(id, pixel);
+        } else if (event.type == SDL_FINGERMOTION) {
+            touches.touchMoved(id, pixel);
+        } else {
+            touches.touchEnded(id, pixel);
+            fingers.erase(event.tfinger.fingerId);
+            fingerPixels.erase(id);
+        }
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+int DesktopHost::touchIdFor(SDL_FingerID finger) {
+    auto found = fingers.find(finger);
+    if (found != fingers.end()) {
+        return found->second;
+    }
+    const int id = nextFingerId++;
+    fingers[finger] = id;
+    return id;
+}
+
+void DesktopHost::cancelTouches() {
+    engine::TouchDispatcher& touches = engine::TouchDispatcher::getInstance();
+    if (mouseDown) {
+        mouseDown = false;
+        touches.touchCancelled(MOUSE_TOUCH_ID, lastMousePixel);
+    }
+    for (const auto& [id, pixel] : fingerPixels) {
+        touches.touchCancelled(id, pixel);
+    }
+    fingers.clear();
+    fingerPixels.clear();
+}
+
+void DesktopHost::followWindowSize() {
+    engine::View* view = engine::SceneManager::getInstance().getView();
+    if (window == nullptr || view == nullptr) {
+        return;
+    }
+    int width = 0, height = 0;
+    SDL_GL_GetDrawableSize(window, &width, &height);
+    // A minimised window may report no size at all; the game keeps its last frame.
+    if (width > 0 && height > 0) {
+        view->setFrameSize({static_cast<float>(width), static_cast<float>(height)});
+    }
+}
+
+engine::Size DesktopHost::frameSize() const {
+    const engine::View* view = engine::SceneManager::getInstance().getView();
+    return view != nullptr ? view->getFrameSize()
+                           : engine::DeviceInfo::getInstance().getDefaultFrameSize();
+}
+
+engine::Vec2 DesktopHost::windowToFrame(float x, float y) const {
+    // Window points and frame pixels differ on high-density screens.
+    int windowWidth = 0, windowHeight = 0;
+    SDL_GetWindowSize(window, &windowWidth, &windowHeight);
+    if (windowWidth <= 0 || windowHeight <= 0) {
+        return {x, y};
+    }
+    const engine::Size frame = frameSize();
+    return {x * frame.width / static_cast<float>(windowWidth),
+            y * frame.height / static_cast<float>(windowHeight)};
+}
+
+engine::Vec2 DesktopHost::designToFrame(engine::Vec2 design) const {
+    const engine::View* view = engine::SceneManager::getInstance().getView();
+    if (view == nullptr) {
+        return design;
+    }
+    const engine::Size frame = view->getFrameSize();
+    return {design.x * view->getScaleX(), frame.height - design.y * view->getScaleY()};
+}
+
+void DesktopHost::advanceFrames(int frames) {
+    for (int i = 0; i < frames && !quitRequested; ++i) {
+        pumpEvents(false);
+        frame();
+    }
+}
+
+void DesktopHost::touchDown(engine::Vec2 design) {
+    engine::TouchDispatcher::getInstance().touchBegan(MOUSE_TOUCH_ID, designToFrame(design));
+}
+
+void DesktopHost::touchMove(engine::Vec2 design) {
+    engine::TouchDispatcher::getInstance().touchMoved(MOUSE_TOUCH_ID, designToFrame(design));
+}
+
+void DesktopHost::touchUp(engine::Vec2 design) {
+    engine::TouchDispatcher::getInstance().touchEnded(MOUSE_TOUCH_ID, designToFrame(design));
+}
+
+void DesktopHost::tap(engine::Vec2 design) {
+    touchDown(design);
+    advanceFrames(1);
+    touchUp(design);
+}
+
+void DesktopHost::enterBackground() {
+    cancelTouches();
+    if (engine::Application* app = engine::Application::current()) {
+        app->applicationDidEnterBackground();
+    }
+}
+
+void DesktopHost::enterForeground() {
+    if (engine::Application* app = engine::Application::current()) {
+        app->applicationWillEnterForeground();
+    }
+}
+
+bool DesktopHost::writeDump(const std::string& path, std::string& error) const {
+    const std::string json = engine::SceneDump::dumpRunningScene();
+    if (path == "-") {
+        std::fwrite(json.data(), 1, json.size(), stdout);
+        std::fputc('\n', stdout);
+        std::fflush(stdout);
+        return true;
+    }
+    // Written whole under a temporary name, so a reader never sees half a dump.
+    const std::string temporary = path + ".tmp";
+    {
+        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+        out << json << '\n';
+        if (!out.good()) {
+            error = "cannot write " + path;
+            return false;
+        }
+    }
+    if (std::rename(temporary.c_str(), path.c_str()) != 0) {
+        std::remove(temporary.c_str());
+        error = "cannot write " + path;
+        return false;
+    }
+    return true;
+}
+
+bool DesktopHost::screenshot(const std::string& path, std::string& error) {
+    if (context == nullptr) {
+        error = "screenshot: no window";
+        return false;
+    }
+    int width = 0, height = 0;
+    SDL_GL_GetDrawableSize(window, &width, &height);
+    renderer.renderRunningScene();
+    return writePng(path, width, height, engine::GLRenderer::readPixels(width, height), error);
+}
+
+void DesktopHost::shutdown() {
+    if (!launched || closed) {
+        return;
+    }
+    closed = true;
+    // Closing the window is leaving the app: the progress is saved.
+    enterBackground();
+}

@@ -1,0 +1,83 @@
+#pragma once
+
+#include <SDL.h>
+
+#include <map>
+#include <string>
+
+#include "desktop/DesktopOptions.h"
+#include "engine/base/Geometry.h"
+#include "engine/render/GLRenderer.h"
+#include "headless/ScriptHost.h"
+
+// The game in a window: SDL2 for the window, GL context, mouse and touch screen, SDL2_mixer for
+// sound. Every frame ticks the engine by a fixed 1/60 s and draws the running scene.
+class DesktopHost : public ScriptHost {
+public:
+    static constexpr float FRAME_SECONDS = 1.0f / 60.0f;
+
+    explicit DesktopHost(DesktopOptions options);
+    ~DesktopHost() override;
+    DesktopHost(const DesktopHost&) = delete;
+    DesktopHost& operator=(const DesktopHost&) = delete;
+
+    // Finds the assets, opens the window and its GL context, sets up the engine's services and
+    // launches the game through the native entry. False with a message for the player.
+    bool start(std::string& error);
+    // Plays until the window is closed.
+    void run();
+    // Saves the progress as going to the background does (once, on the way out).
+    void shutdown();
+
+    // Script commands, at design coordinates (origin bottom left); frames are shown as they pass.
+    void advanceFrames(int frames) override;
+    void touchDown(engine::Vec2 design) override;
+    void touchMove(engine::Vec2 design) override;
+    void touchUp(engine::Vec2 design) override;
+    void tap(engine::Vec2 design) override;
+    void enterBackground() override;
+    void enterForeground() override;
+    bool writeDump(const std::string& path, std::string& error) const override;
+    // Draws the running scene and writes the window's pixels as a PNG.
+    bool screenshot(const std::string& path, std::string& error);
+
+    bool isQuitRequested() const { return quitRequested; }
+    const std::string& getDataDir() const { return dataDir; }
+
+private:
+    bool findAssets(std::string& error);
+    bool prepareDataDir();
+    std::string chooseLanguage() const;
+    bool openWindow(std::string& error);
+    bool makeContext();
+    void frame();
+    void waitForNextFrame();
+    void pumpEvents(bool acceptInput);
+    void handleEvent(const SDL_Event& event, bool acceptInput);
+    void handleWindowEvent(const SDL_WindowEvent& event);
+    void handleInput(const SDL_Event& event);
+    void followWindowSize();
+    void cancelTouches();
+    engine::Size frameSize() const;
+    engine::Vec2 windowToFrame(float x, float y) const;
+    engine::Vec2 designToFrame(engine::Vec2 design) const;
+    int touchIdFor(SDL_FingerID finger);
+
+    DesktopOptions options;
+    std::string dataDir;
+    SDL_Window* window = nullptr;
+    SDL_GLContext context = nullptr;
+    engine::GLRenderer renderer;
+    bool videoStarted = false;
+    bool launched = false;
+    bool closed = false;
+    bool quitRequested = false;
+    bool minimised = false;
+    bool inBackground = false;
+    Uint64 nextFrameAt = 0;
+    bool mouseDown = false;
+    engine::Vec2 lastMousePixel;
+    std::map<SDL_FingerID, int> fingers;
+    std::map<int, engine::Vec2> fingerPixels;
+    int nextFingerId = 1;
+};

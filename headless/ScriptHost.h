@@ -1,0 +1,20 @@
+#pragma once
+
+#include <string>
+
+#include "engine/base/Geometry.h"
+
+// What script commands act on: the headless host, or the desktop window.
+class ScriptHost {
+public:
+    virtual ~ScriptHost() = default;
+    virtual void advanceFrames(int frames) = 0;
+    // Touches at design coordinates (origin bottom left).
+    virtual void touchDown(engine::Vec2 design) = 0;
+    virtual void touchMove(engine::Vec2 design) = 0;
+    virtual void touchUp(engine::Vec2 design) = 0;
+    virtual void tap(engine::Vec2 design) = 0;
+    virtual void enterBackground() = 0;
+    virtual void enterForeground() = 0;
+    virtual bool writeDump(const std::string& path, std::string& error) const = 0;
+};
