@@ -156,7 +156,11 @@ void WebHost::frame() {
     followCanvasSize();
     const double elapsed = lastFrameMs < 0 ? TICK_MS : started - lastFrameMs;
     lastFrameMs = started;
-    const int ticks = ticksForElapsed(elapsed, carryMs);
+    int ticks = ticksForElapsed(elapsed, carryMs);
+    if (held) {
+        ticks = stepsAsked;
+        stepsAsked = 0;
+    }
     engine::SceneManager& manager = engine::SceneManager::getInstance();
     for (int i = 0; i < ticks; ++i) {
         manager.tick(static_cast<float>(TICK_MS / 1000.0));
@@ -209,6 +213,18 @@ void WebHost::setHidden(bool nowHidden) {
     // The hidden time is not played back.
     lastFrameMs = -1;
     carryMs = 0;
+}
+
+void WebHost::setHeld(bool on) {
+    held = on;
+    stepsAsked = 0;
+    carryMs = 0;
+}
+
+void WebHost::step(int ticks) {
+    if (held && ticks > 0) {
+        stepsAsked += ticks;
+    }
 }
 
 std::string WebHost::frameStatsJson() const {

@@ -32,6 +32,11 @@ public:
     void pointer(PointerPhase phase, int id, engine::Vec2 framePixel);
     void setHidden(bool hidden);
 
+    // For tests that compare pictures: while held, time stands still but for the ticks asked for
+    // with step(), which the next animation frame runs and draws.
+    void setHeld(bool on);
+    void step(int ticks);
+
     // The work done inside the frame callbacks since the last reset.
     std::string frameStatsJson() const;
     void resetFrameStats();
@@ -56,6 +61,8 @@ private:
     bool hidden = false;
     bool firstFrameShown = false;
     bool resized = false;
+    bool held = false;
+    int stepsAsked = 0;
 
     std::uint64_t statFrames = 0;
     std::uint64_t statTicks = 0;

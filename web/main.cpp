@@ -34,6 +34,10 @@ EMSCRIPTEN_KEEPALIVE const char* rekenFrameStats() {
 
 EMSCRIPTEN_KEEPALIVE void rekenResetFrameStats() { WebHost::getInstance().resetFrameStats(); }
 
+EMSCRIPTEN_KEEPALIVE void rekenHold(int on) { WebHost::getInstance().setHeld(on != 0); }
+
+EMSCRIPTEN_KEEPALIVE void rekenStep(int ticks) { WebHost::getInstance().step(ticks); }
+
 } // extern "C"
 
 int main() {

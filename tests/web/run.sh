@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Builds the web host and plays it in Debian's Chromium, headless, through Playwright
-# (playwright-core from npm; it never downloads a browser). Screenshots of each step go to
-# build-web/shots (or $REKEN_WEB_SHOTS). Leaves no server or browser running.
+# (playwright-core from npm; it never downloads a browser), and compares its pictures with the
+# native headless host's (build/headless/headless, or $REKEN_HEADLESS; built when missing).
+# Screenshots of each step go to build-web/shots (or $REKEN_WEB_SHOTS). Leaves no server or
+# browser running.
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 root="$(cd "$here/../.." && pwd)"
@@ -21,10 +23,18 @@ fi
 
 REKEN_WEB_BUILD_DIR="$build" "$root/scripts/play-web" --build-only
 
+# The native headless host with GL draws the pictures the browser's are compared with.
+headless="${REKEN_HEADLESS:-$root/build/headless/headless}"
+if [[ ! -x "$headless" ]]; then
+  "$root/scripts/install-deps"
+  cmake -S "$root" -B "$root/build" -G Ninja >/dev/null
+  cmake --build "$root/build" --target headless -j "$(nproc)"
+fi
+
 cd "$here"
 export PLAYWRIGHT_SKIP_BROWSER_DOWNLOAD=1
 if [[ ! -d node_modules/playwright-core ]] || [[ package-lock.json -nt node_modules/.package-lock.json ]]; then
   npm ci --no-audit --no-fund --loglevel=error
 fi
-REKEN_WEB_SITE="$build/web/site" REKEN_WEB_SHOTS="${REKEN_WEB_SHOTS:-$build/shots}" \
-  node --test play.test.js
+REKEN_WEB_SITE="$build/web/site" REKEN_WEB_SHOTS="${REKEN_WEB_SHOTS:-$build/shots}" REKEN_HEADLESS="$headless" \
+  node --test --test-concurrency=1 play.test.js screens.test.js
