@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "android/NativeEntry.h"
+#include "engine/base/AutoreleasePool.h"
 #include "engine/base/Log.h"
 #include "engine/core/Application.h"
 #include "engine/core/SceneDump.h"
@@ -199,4 +200,9 @@ void HeadlessHost::shutdown() {
     }
     closed = true;
     enterBackground();
+    // Then the process ends as the app's does: scenes, actions and the application object go,
+    // so that nothing the game made is left behind (leak checkers see it all freed).
+    engine::SceneManager::getInstance().reset();
+    delete engine::Application::current();
+    engine::AutoreleasePool::getInstance().clear();
 }

@@ -205,10 +205,18 @@ inline std::vector<engine::Node*> childrenOfType(const engine::Node* parent, con
     return childrenWhere(parent, [&](const engine::Node* n) { return hasType(n, type); });
 }
 
-// The layer of the given type inside the scene a pending fade leads to, or nullptr.
+// The fade that waits to take over or is running now, or nullptr.
+inline engine::TransitionFade* currentFade() {
+    const engine::SceneManager& manager = engine::SceneManager::getInstance();
+    if (auto* waiting = dynamic_cast<engine::TransitionFade*>(manager.getPendingScene())) {
+        return waiting;
+    }
+    return dynamic_cast<engine::TransitionFade*>(manager.getRunningScene());
+}
+
+// The layer of the given type inside the scene the current fade leads to, or nullptr.
 inline engine::Node* incomingLayer(const char* type) {
-    auto* fade = dynamic_cast<engine::TransitionFade*>(
-        engine::SceneManager::getInstance().getPendingScene());
+    engine::TransitionFade* fade = currentFade();
     if (fade == nullptr || fade->getInScene() == nullptr) {
         return nullptr;
     }

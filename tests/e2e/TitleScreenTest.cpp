@@ -3,6 +3,7 @@
 #include "engine/scene/Menu.h"
 #include "engine/scene/ParticleSystem.h"
 #include "engine/scene/TransitionFade.h"
+#include "engine/services/Assets.h"
 #include "game/RekenIntro.h"
 
 namespace {
@@ -61,7 +62,8 @@ INSTANTIATE_TEST_SUITE_P(Languages, TitleLanguageTest,
                          ::testing::Values(LanguageCase{"nl", "titel_nl.png"},
                                            LanguageCase{"es", "titel_es.png"},
                                            LanguageCase{"fr", "titel_en.png"},
-                                           LanguageCase{"en", "titel_en.png"}));
+                                           LanguageCase{"en", "titel_en.png"}),
+                         [](const auto& info) { return std::string(info.param.language); });
 
 TEST_F(TitleScreenTest, ScreenIsLaidOutAsDesigned) {
     launch();
@@ -204,6 +206,18 @@ TEST_F(TitleScreenTest, EveryCreationReportsTheTitleAchievementBeforeAnythingEls
         << "each creation starts the music again";
 }
 
+TEST_F(TitleScreenTest, TitleAchievementComesFirstAlsoWhenNothingElseCanBeBuilt) {
+    engine::Assets::getInstance().setRootFolder(dataDir); // no images, fonts or sounds at all
+    launch();
+    const int launchDone = logIndex("HD", 0, true);
+    ASSERT_GE(launchDone, 0);
+    ASSERT_GT(static_cast<int>(logLines().size()), launchDone + 2);
+    EXPECT_EQ(logLines()[launchDone + 1], RecordingJavaBridge::LOG_PREFIX + TITLE_ACHIEVEMENT);
+    EXPECT_NE(logLines()[launchDone + 2].find("androidsignin.png"), std::string::npos)
+        << "the first missing image comes after: " << logLines()[launchDone + 2];
+    EXPECT_NE(title(), nullptr) << "a title without images is still a title screen";
+}
+
 TEST_F(TitleScreenTest, StartSignsInThenReportsTheStartAchievementAndFadesToTheLevelSelection) {
     launch();
     advanceSeconds(0.5f);
@@ -214,8 +228,7 @@ TEST_F(TitleScreenTest, StartSignsInThenReportsTheStartAchievementAndFadesToTheL
     EXPECT_GT(logIndex("Fade klaar"),
               logIndex(RecordingJavaBridge::LOG_PREFIX + START_ACHIEVEMENT));
 
-    auto* fade = dynamic_cast<engine::TransitionFade*>(
-        engine::SceneManager::getInstance().getPendingScene());
+    engine::TransitionFade* fade = menutest::currentFade();
     ASSERT_NE(fade, nullptr);
     EXPECT_FLOAT_EQ(fade->getDuration(), 0.5f);
     EXPECT_NE(menutest::incomingLayer("RekenSelectLevel"), nullptr);
@@ -243,9 +256,10 @@ TEST_F(TitleScreenTest, GameServiceButtonsCallTheirServiceAndStay) {
         clearLog();
         tap(button.at);
         EXPECT_EQ(javaCalls(), std::vector<std::string>{button.call});
-        EXPECT_EQ(logIndex(button.logLine, 0, true) + 1, logIndex(RecordingJavaBridge::LOG_PREFIX))
-            << button.logLine;
-        EXPECT_EQ(engine::SceneManager::getInstance().getPendingScene(), nullptr);
+        const int said = logIndex(button.logLine, 0, true);
+        EXPECT_GE(said, 0) << button.logLine;
+        EXPECT_EQ(logIndex(RecordingJavaBridge::LOG_PREFIX), said + 1) << "logged before the call";
+        EXPECT_EQ(menutest::currentFade(), nullptr);
     }
 }
 

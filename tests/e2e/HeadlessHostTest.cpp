@@ -1,0 +1,365 @@
+// The headless host binary as its users run it: options, scripts, dumps, autoplay, saving.
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fcntl.h>
+#include <fstream>
+#include <map>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sstream>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+std::string readFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream out;
+    out << in.rdbuf();
+    return out.str();
+}
+
+std::vector<std::string> linesOf(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) {
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+int countOf(const std::string& text, const std::string& part) {
+    int count = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) {
+        ++count;
+    }
+    return count;
+}
+
+// "autoplay: N levels, F faultless, unlock level U, stars S/270, total points T"
+struct Summary {
+    int levels = -1, faultless = -1, unlock = -1, stars = -1, points = -1;
+};
+
+bool parseSummary(const std::string& output, Summary& s) {
+    for (const std::string& line : linesOf(output)) {
+        if (std::sscanf(line.c_str(),
+                        "autoplay: %d levels, %d faultless, unlock level %d, stars %d/270, total "
+                        "points %d",
+                        &s.levels, &s.faultless, &s.unlock, &s.stars, &s.points) == 5) {
+            return true;
+        }
+    }
+    return false;
+}
+
+struct HostRun {
+    int status = -1;
+    std::string out;
+    std::string err;
+    std::string log;
+    double wallSeconds = 0;
+};
+
+class HeadlessHostTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char pattern[] = "/tmp/reken-headless-XXXXXX";
+        ASSERT_NE(::mkdtemp(pattern), nullptr);
+        dir = pattern;
+    }
+    void TearDown() override {
+        const std::string command = "rm -rf '" + dir + "'";
+        ASSERT_EQ(std::system(command.c_str()), 0);
+    }
+
+    std::string path(const std::string& name) const { return dir + "/" + name; }
+    std::string writeScript(const std::string& text) const {
+        const std::string file = path("script.txt");
+        std::ofstream(file) << text;
+        return file;
+    }
+
+    // Runs the host with its settings in the test's folder and its log in log.txt; a run that
+    // reached the game must not have missed any asset.
+    HostRun run(const std::string& arguments) const {
+        std::remove(path("log.txt").c_str());
+        const std::string command = std::string("'") + REKEN_HEADLESS_BINARY + "' --data-dir '" +
+                                    path("data") + "' --log '" + path("log.txt") + "' " +
+                                    arguments + " >'" + path("out.txt") + "' 2>'" +
+                                    path("err.txt") + "' </dev/null";
+        const auto begin = std::chrono::steady_clock::now();
+        const int raw = std::system(command.c_str());
+        const auto end = std::chrono::steady_clock::now();
+        HostRun result;
+        result.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+        result.out = readFile(path("out.txt"));
+        result.err = readFile(path("err.txt"));
+        result.log = readFile(path("log.txt"));
+        result.wallSeconds = std::chrono::duration<double>(end - begin).count();
+        for (const std::string& line : linesOf(result.log)) {
+            EXPECT_TRUE(line.find("not found") == std::string::npos &&
+                        line.find("cannot load") == std::string::npos)
+                << "missing asset: " << line;
+        }
+        return result;
+    }
+
+    std::map<std::string, int> settings() const {
+        std::map<std::string, int> values;
+        for (const std::string& line : linesOf(readFile(path("data/settings.txt")))) {
+            const size_t equals = line.find('=');
+            if (!line.empty() && line[0] != '#' && equals != std::string::npos) {
+                values[line.substr(0, equals)] = std::atoi(line.c_str() + equals + 1);
+            }
+        }
+        return values;
+    }
+
+    std::string dir;
+};
+
+TEST_F(HeadlessHostTest, NinetyLevelsOfAutoplayEndFaultlessWithEverythingSaved) {
+    const HostRun r = run("--lang en --autoplay 90");
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.log.find("Status Init"), std::string::npos) << "the log was written";
+    Summary s;
+    ASSERT_TRUE(parseSummary(r.out, s)) << r.out;
+    EXPECT_EQ(s.levels, 90);
+    EXPECT_EQ(s.faultless, 90);
+    EXPECT_EQ(s.unlock, 90);
+    EXPECT_EQ(s.stars, 270);
+    EXPECT_GE(s.points, 90 * 271) << "three stars need 271 points or more";
+
+    const std::map<std::string, int> saved = settings();
+    EXPECT_EQ(saved.at("unlocklevel"), 90);
+    EXPECT_EQ(saved.at("status.aantalkeergestart"), 1);
+    int total = 0;
+    for (int i = 0; i < 90; ++i) {
+        const std::string n = std::to_string(i);
+        ASSERT_EQ(saved.count("starsperlevel" + n), 1u) << n;
+        ASSERT_EQ(saved.count("highscore" + n), 1u) << n;
+        EXPECT_EQ(saved.at("starsperlevel" + n), 3) << "level " << i + 1;
+        EXPECT_GE(saved.at("highscore" + n), 271) << "level " << i + 1;
+        total += saved.at("highscore" + n);
+    }
+    EXPECT_EQ(total, s.points);
+    EXPECT_EQ(saved.size(), 182u) << "unlock level, start count and 90 stars and scores";
+    RecordProperty("wall_seconds", std::to_string(r.wallSeconds));
+}
+
+TEST_F(HeadlessHostTest, ALevelWithWrongAnswersEarnsNoStarsAndUnlocksNothing) {
+    const HostRun r = run("--lang en --autoplay 1 --mistakes 1");
+    ASSERT_EQ(r.status, 0) << r.err;
+    Summary s;
+    ASSERT_TRUE(parseSummary(r.out, s)) << r.out;
+    EXPECT_EQ(s.levels, 1);
+    EXPECT_EQ(s.faultless, 0);
+    EXPECT_EQ(s.unlock, 1);
+    EXPECT_EQ(s.stars, 0);
+    const std::map<std::string, int> saved = settings();
+    EXPECT_EQ(saved.at("starsperlevel0"), 0);
+    EXPECT_EQ(saved.at("highscore0"), 0) << "no answer was right";
+    EXPECT_LE(saved.count("unlocklevel") ? saved.at("unlocklevel") : 0, 1);
+}
+
+TEST_F(HeadlessHostTest, ScriptTapsWaitsDumpsAndQuits) {
+    const std::string script = writeScript("# from the title screen to level 1\n"
+                                           "wait 30\n"
+                                           "tap 240 240   # start\n"
+                                           "\n"
+                                           "seconds 1.5\n"
+                                           "dump " +
+                                           path("selection.json") +
+                                           "\n"
+                                           "tap 60 350\n"
+                                           "seconds 1\n"
+                                           "dump -\n"
+                                           "drag 10 10 100 100 5\n"
+                                           "background\n"
+                                           "foreground\n"
+                                           "quit\n"
+                                           "dump -\n");
+    const HostRun r = run("--lang nl --script '" + script + "'");
+    ASSERT_EQ(r.status, 0) << r.err;
+
+    const std::string selection = readFile(path("selection.json"));
+    EXPECT_EQ(selection.rfind("{\"frame\":121,\"transition\":false,", 0), 0u)
+        << selection.substr(0, 80);
+    EXPECT_NE(selection.find("\"type\":\"RekenSelectLevel\""), std::string::npos);
+    EXPECT_NE(selection.find("\"image\":\"titel_nl.png\""), std::string::npos) << "--lang nl";
+    EXPECT_NE(selection.find("\"image\":\"levelschild.png\""), std::string::npos);
+    EXPECT_EQ(countOf(selection, "\"image\":\"levelschildzwart.png\""), 89);
+
+    EXPECT_EQ(countOf(r.out, "\"frame\":"), 1) << "nothing runs after quit";
+    EXPECT_EQ(r.out.rfind("{\"frame\":182,", 0), 0u) << r.out.substr(0, 80);
+    EXPECT_NE(r.out.find("\"type\":\"RekenTafelLayer\""), std::string::npos);
+    EXPECT_TRUE(r.err.empty()) << r.err;
+    EXPECT_NE(r.log.find("GekozenTegel 1"), std::string::npos);
+    EXPECT_EQ(countOf(r.log, "Submit Totaalscore"), 2) << "saved on background and on quit";
+}
+
+TEST_F(HeadlessHostTest, QuitEndsTheRunBeforeAnyAutoplay) {
+    const HostRun r = run("--lang en --autoplay 1 --script '" + writeScript("quit\n") + "'");
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out.find("autoplay:"), std::string::npos) << r.out;
+}
+
+TEST_F(HeadlessHostTest, BadScriptLineStopsWithStatusTwoNamingTheLine) {
+    const char* badLines[] = {"jump 3 4",         "tap 100",   "wait -3",  "wait 1.5",
+                              "seconds soon",     "dump",      "quit now", "tap 10 ten",
+                              "drag 0 0 10 10 0", "seconds -1"};
+    for (const char* bad : badLines) {
+        const std::string script = writeScript("wait 1\n" + std::string(bad) + "\nwait 1\n");
+        const HostRun r = run("--lang en --script '" + script + "'");
+        EXPECT_EQ(r.status, 2) << bad;
+        EXPECT_NE(r.err.find(script + ":2: bad script line: " + bad), std::string::npos)
+            << bad << " gave: " << r.err;
+    }
+}
+
+TEST_F(HeadlessHostTest, BadOptionsStopWithStatusTwoAndTheUsage) {
+    const char* badOptions[] = {"--frame 640by960",  "--autoplay 0", "--mistakes 2",
+                                "--answer-delay -1", "--bogus",      "--lang"};
+    for (const char* bad : badOptions) {
+        const HostRun r = run(bad);
+        EXPECT_EQ(r.status, 2) << bad;
+        EXPECT_NE(r.err.find("usage: headless"), std::string::npos) << bad << ": " << r.err;
+    }
+    const HostRun help = run("--help");
+    EXPECT_EQ(help.status, 0);
+    EXPECT_NE(help.err.find("usage: headless"), std::string::npos);
+}
+
+TEST_F(HeadlessHostTest, AnAssetsFolderGivenByNameIsTheOnlyOneTried) {
+    const HostRun r = run("--lang en --assets '" + path("nothing") + "' --autoplay 1");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("no assets folder"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find(path("nothing")), std::string::npos) << r.err;
+    EXPECT_EQ(r.out.find("autoplay:"), std::string::npos);
+}
+
+// The host reading its script from a pipe, one command at a time, as an interactive driver does.
+class InteractiveHost {
+public:
+    explicit InteractiveHost(const std::string& dataDir) {
+        ::signal(SIGPIPE, SIG_IGN); // a host that died must fail the test, not end it
+        int toChild[2], fromChild[2];
+        if (::pipe(toChild) != 0 || ::pipe(fromChild) != 0) {
+            return;
+        }
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, toChild[0], STDIN_FILENO);
+        posix_spawn_file_actions_adddup2(&actions, fromChild[1], STDOUT_FILENO);
+        posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+        for (int fd : {toChild[0], toChild[1], fromChild[0], fromChild[1]}) {
+            posix_spawn_file_actions_addclose(&actions, fd);
+        }
+        std::string binary = REKEN_HEADLESS_BINARY;
+        std::vector<std::string> words = {binary, "--data-dir", dataDir, "--lang",
+                                          "en",   "--script",   "-"};
+        std::vector<char*> argv;
+        for (std::string& word : words) {
+            argv.push_back(word.data());
+        }
+        argv.push_back(nullptr);
+        if (posix_spawn(&pid, binary.c_str(), &actions, nullptr, argv.data(), environ) != 0) {
+            pid = -1;
+        }
+        posix_spawn_file_actions_destroy(&actions);
+        ::close(toChild[0]);
+        ::close(fromChild[1]);
+        input = toChild[1];
+        output = fromChild[0];
+    }
+    ~InteractiveHost() {
+        if (pid > 0) {
+            ::kill(pid, SIGKILL);
+            finish();
+        }
+    }
+
+    bool started() const { return pid > 0; }
+
+    // Sends one command and waits (at most 30 s) for its "ok".
+    bool command(const std::string& line) {
+        const std::string text = line + "\n";
+        if (::write(input, text.data(), text.size()) != static_cast<ssize_t>(text.size())) {
+            return false;
+        }
+        for (;;) {
+            const size_t newline = pending.find('\n');
+            if (newline != std::string::npos) {
+                const std::string reply = pending.substr(0, newline);
+                pending.erase(0, newline + 1);
+                if (reply == "ok") {
+                    return true;
+                }
+                continue;
+            }
+            pollfd wait{output, POLLIN, 0};
+            char buffer[256];
+            if (::poll(&wait, 1, 30000) <= 0) {
+                return false;
+            }
+            const ssize_t got = ::read(output, buffer, sizeof buffer);
+            if (got <= 0) {
+                return false;
+            }
+            pending.append(buffer, static_cast<size_t>(got));
+        }
+    }
+
+    // Closes the host's input and waits for it to end; its exit status.
+    int finish() {
+        if (input >= 0) {
+            ::close(input);
+            input = -1;
+        }
+        int raw = 0;
+        const pid_t ended = pid > 0 ? ::waitpid(pid, &raw, 0) : -1;
+        pid = -1;
+        if (output >= 0) {
+            ::close(output);
+            output = -1;
+        }
+        return ended > 0 && WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    }
+
+private:
+    pid_t pid = -1;
+    int input = -1;
+    int output = -1;
+    std::string pending;
+};
+
+TEST_F(HeadlessHostTest, BackgroundSavesAtOnceAndStandardInputIsReadAsItArrives) {
+    InteractiveHost host(path("data"));
+    ASSERT_TRUE(host.started());
+    ASSERT_TRUE(host.command("wait 10"));
+    std::map<std::string, int> saved = settings();
+    EXPECT_EQ(saved.at("status.aantalkeergestart"), 1) << "the launch counts itself at once";
+    EXPECT_EQ(saved.count("highscore0"), 0u) << "nothing else is saved yet";
+
+    ASSERT_TRUE(host.command("background"));
+    saved = settings();
+    EXPECT_EQ(saved.size(), 181u) << "start count and 90 stars and scores";
+    EXPECT_EQ(saved.count("highscore89"), 1u);
+    EXPECT_EQ(saved.count("starsperlevel89"), 1u);
+
+    ASSERT_TRUE(host.command("foreground"));
+    ASSERT_TRUE(host.command("quit"));
+    EXPECT_EQ(host.finish(), 0);
+}
+
+} // namespace
