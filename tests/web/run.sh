@@ -21,6 +21,18 @@ if ! command -v chromium >/dev/null 2>&1 && [[ -z "${CHROMIUM:-}" ]]; then
   apt-get install -y -q chromium
 fi
 
+if ! command -v node >/dev/null 2>&1 || ! command -v npm >/dev/null 2>&1; then
+  if [[ $(id -u) -ne 0 ]]; then
+    echo "tests/web: no node or npm on PATH. Run as root:" >&2
+    echo "  apt-get update && apt-get install -y nodejs npm" >&2
+    exit 1
+  fi
+  echo "tests/web: installing nodejs and npm"
+  export DEBIAN_FRONTEND=noninteractive
+  apt-get update -q
+  apt-get install -y -q nodejs npm
+fi
+
 REKEN_WEB_BUILD_DIR="$build" "$root/scripts/play-web" --build-only
 
 # The native headless host with GL draws the pictures the browser's are compared with.
