@@ -103,9 +103,11 @@ void Som::kiesUitkomstenBuitenGrenzen(int juiste, int uitkomstMin, int uitkomstM
         neem(waarde);
     }
     // Step outward from both ends: uitkomstMax, uitkomstMin − 1, uitkomstMax + 1, …
-    for (long long stap = 0; gevonden < 2; ++stap) {
+    long long stap = 0;
+    while (gevonden < 2) {
         neem(static_cast<long long>(uitkomstMax) + stap);
         neem(static_cast<long long>(uitkomstMin) - 1 - stap);
+        ++stap;
     }
     keuze1 = juiste;
     keuze2 = fout[0];

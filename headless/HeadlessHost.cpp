@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <sys/stat.h>
@@ -53,6 +54,11 @@ HeadlessHost::~HeadlessHost() {
     engine::setLogSink({});
     if (logOutput != nullptr && logOutput != stderr) {
         std::fclose(logOutput);
+    }
+    // A data folder the host made for itself holds nobody's progress: it goes with the run.
+    if (madeDataDir) {
+        std::error_code ignored;
+        std::filesystem::remove_all(dataDir, ignored);
     }
 }
 
@@ -106,6 +112,7 @@ bool HeadlessHost::start(std::string& error) {
             return false;
         }
         dataDir = made;
+        madeDataDir = true;
     }
     engine::DeviceInfo& device = engine::DeviceInfo::getInstance();
     device.setLanguageCode(options.language);

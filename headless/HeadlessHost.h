@@ -39,6 +39,7 @@ private:
 
     HeadlessOptions options;
     std::string dataDir;
+    bool madeDataDir = false;
     std::FILE* logOutput = nullptr;
     bool started = false;
     bool closed = false;

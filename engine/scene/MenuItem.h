@@ -13,6 +13,7 @@ public:
     using Callback = std::function<void(Ref* sender)>;
 
     static MenuItem* create(Callback callback);
+    using Node::init;
     bool init(Callback itemCallback);
     const char* getTypeName() const override { return "MenuItem"; }
 

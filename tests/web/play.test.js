@@ -1,0 +1,308 @@
+'use strict';
+// Plays the web build in Debian's Chromium as a child would, reading the screen through
+// window.rekenDump() and tapping the canvas: title, level selection, level 1 to the end, the
+// completion overlay, the results list, and after a reload level 2 unlocked.
+//
+// REKEN_WEB_SITE: the folder with index.html, game.js, game.wasm and game.data.
+// REKEN_WEB_SHOTS: where the screenshots go. CHROMIUM: the browser (default: chromium on PATH).
+
+const assert = require('node:assert/strict');
+const path = require('node:path');
+const test = require('node:test');
+const {
+  SHOTS, READY_TIMEOUT_MS, STEP_TIMEOUT_MS,
+  allNodes, screenOf, Player, imageNode, levelTile, onScreen, withBrowser, collectErrors,
+} = require('./helpers.js');
+
+const TAG_PROGRESS = 2001;
+const TAG_QUESTION = 2002;
+const TAG_FIRST_CHOICE = 2003;
+
+function solve(question) {
+  const match = /^(\d+) ([-+x:]) (\d+) = \?$/.exec(question);
+  assert.ok(match, `unexpected question "${question}"`);
+  const a = Number(match[1]);
+  const b = Number(match[3]);
+  switch (match[2]) {
+    case '+': return a + b;
+    case '-': return a - b;
+    case 'x': return a * b;
+    default: return a / b;
+  }
+}
+
+// Lit stars and the high score shown on a level tile.
+function tileSummary(tile) {
+  const score = tile.children.find((c) => c.type === 'BitmapFontLabel' && c.font === 'ravie35.fnt');
+  return {stars: tile.children.filter((c) => c.image === 'ster50.png').length, score: score && score.text};
+}
+
+function playLayer(dump) {
+  return screenOf(dump) === 'RekenTafelLayer' ? dump.scene.children.find((c) => c.type === 'RekenTafelLayer') : null;
+}
+
+function childByTag(layer, tag) {
+  return layer.children.find((c) => c.tag === tag);
+}
+
+async function answerLevel(player, t) {
+  const answers = [];
+  for (;;) {
+    const state = await player.waitFor('an exercise or the completion overlay', (dump) => {
+      const layer = playLayer(dump);
+      if (!layer) {
+        return null;
+      }
+      const proceed = allNodes({scene: layer}).find((n) => n.type === 'ImageMenuItem' && n.image === 'score.png');
+      if (proceed) {
+        return {done: true};
+      }
+      const progress = childByTag(layer, TAG_PROGRESS);
+      const question = childByTag(layer, TAG_QUESTION);
+      if (!progress || !question || /^\.+$/.test(progress.text) || answers.includes(progress.text)) {
+        return null;
+      }
+      return {progress: progress.text, question: question.text};
+    });
+    if (state.done) {
+      return answers;
+    }
+    const answer = solve(state.question);
+    const choice = await player.waitForSettled(`the answer ${answer} of "${state.question}"`, (dump) => {
+      const layer = playLayer(dump);
+      if (!layer) {
+        return null;
+      }
+      for (let i = 0; i < 3; ++i) {
+        const label = childByTag(layer, TAG_FIRST_CHOICE + i);
+        if (label && label.visible && label.text === String(answer)) {
+          return label;
+        }
+      }
+      return null;
+    });
+    if (answers.length === 0) {
+      await player.screenshot('first-exercise');
+    }
+    t.diagnostic(`${state.progress}: ${state.question} -> ${answer}`);
+    answers.push(state.progress);
+    await player.tap(choice);
+  }
+}
+
+test('the web build plays level 1 and keeps the progress over a reload', {timeout: 240000}, async (t) => {
+  await withBrowser(async (site, browser) => {
+    // A Dutch phone-sized screen at twice the density.
+    const context = await browser.newContext({viewport: {width: 360, height: 640}, deviceScaleFactor: 2, locale: 'nl-NL'});
+    const page = await context.newPage();
+    const errors = collectErrors(page);
+    const player = new Player(page);
+    const metrics = {};
+
+    await t.test('the title screen appears, sized 2:3 and crisp, in Dutch', async () => {
+      await page.goto(site.url);
+      await page.waitForFunction(() => window.rekenReady === true, null, {timeout: READY_TIMEOUT_MS});
+      metrics.firstFrameMs = await page.evaluate(() => window.rekenFirstFrameMs);
+      const layout = await page.evaluate(() => {
+        const canvas = document.getElementById('canvas');
+        const rect = canvas.getBoundingClientRect();
+        return {
+          cssWidth: rect.width, cssHeight: rect.height, width: canvas.width, height: canvas.height,
+          scrollWidth: document.documentElement.scrollWidth, scrollHeight: document.documentElement.scrollHeight,
+          message: document.getElementById('message').hidden,
+        };
+      });
+      assert.equal(layout.cssWidth, 360);
+      assert.equal(layout.cssHeight, 540);
+      assert.deepEqual([layout.width, layout.height], [720, 1080]);
+      assert.ok(layout.scrollWidth <= 360 && layout.scrollHeight <= 640, 'no scroll bars');
+      assert.equal(layout.message, true, 'the loading message is gone');
+      await player.waitForSettled('the start button', imageNode('startselectlevel.png', 'ImageMenuItem'));
+      assert.ok(imageNode('titel_nl.png', 'Sprite')(await player.dump()), 'the Dutch title from navigator.language');
+      const audio = await page.evaluate(() => window.rekenAudioState());
+      assert.equal(audio.context, 'none', 'no sound before the first tap');
+      assert.match(audio.wantedMusic, /\/tafels3\.mp3$/);
+      await player.screenshot('title');
+    });
+
+    await t.test('a first tap anywhere starts the title music asked for before it', async () => {
+      // Bare sand at the bottom left: nothing there takes the tap.
+      await player.tap({box: [10, 40, 20, 20]});
+      await page.waitForFunction(() => {
+        const state = window.rekenAudioState();
+        return state.context === 'running' && /\/tafels3\.mp3$/.test(state.playingMusic);
+      }, null, {timeout: STEP_TIMEOUT_MS});
+      assert.equal(screenOf(await player.dump()), 'RekenIntro');
+    });
+
+    await t.test('start opens the level selection', async () => {
+      await player.tap(await player.waitForSettled('the start button', imageNode('startselectlevel.png', 'ImageMenuItem')));
+      await player.waitForSettled('level 1', (dump) => {
+        const tile = levelTile(1)(dump);
+        return tile && onScreen(tile) ? tile : null;
+      });
+      const locked = levelTile(2)(await player.dump());
+      assert.ok(!locked || locked.image === 'levelschildzwart.png', 'level 2 is locked on a fresh start');
+      await player.screenshot('level-selection');
+
+      await page.evaluate(() => window.rekenResetFrameStats());
+      const intervals = await page.evaluate(() => new Promise((resolve) => {
+        const times = [];
+        const step = (time) => {
+          times.push(time);
+          if (times.length < 121) {
+            requestAnimationFrame(step);
+          } else {
+            resolve(times.slice(1).map((time, i) => time - times[i]));
+          }
+        };
+        requestAnimationFrame(step);
+      }));
+      metrics.levelSelection = await page.evaluate(() => window.rekenFrameStats());
+      const elapsed = intervals.reduce((a, b) => a + b, 0);
+      metrics.levelSelection.meanIntervalMs = elapsed / intervals.length;
+      // The game runs at 60 ticks a second of real time, whatever the animation frame rate.
+      const expectedTicks = elapsed / (1000 / 60);
+      assert.ok(Math.abs(metrics.levelSelection.ticks - expectedTicks) < 0.15 * expectedTicks,
+        `${metrics.levelSelection.ticks} ticks in ${elapsed.toFixed(0)} ms`);
+    });
+
+    await t.test('a stalled tab catches up only a few ticks', async () => {
+      const ticks = await page.evaluate(() => new Promise((resolve) => {
+        const frameOf = () => JSON.parse(window.rekenDump()).frame;
+        requestAnimationFrame(() => {
+          const before = frameOf();
+          const until = performance.now() + 600;
+          while (performance.now() < until) {
+            // the tab is busy for 36 ticks' worth of time
+          }
+          requestAnimationFrame(() => requestAnimationFrame(() => resolve(frameOf() - before)));
+        });
+      }));
+      assert.ok(ticks >= 1 && ticks <= 8, `${ticks} ticks after a 600 ms stall`);
+    });
+
+    await t.test('a hidden page saves and stops; a visible one goes on', async () => {
+      const setHidden = (hidden) => page.evaluate((value) => {
+        Object.defineProperty(document, 'hidden', {configurable: true, get: () => value});
+        Object.defineProperty(document, 'visibilityState', {configurable: true, get: () => (value ? 'hidden' : 'visible')});
+        document.dispatchEvent(new Event('visibilitychange'));
+      }, hidden);
+      await page.evaluate(() => localStorage.removeItem('rekeneiland.highscore0'));
+      await setHidden(true);
+      assert.equal(await page.evaluate(() => localStorage.getItem('rekeneiland.highscore0')), '0', 'saved when hidden');
+      const stopped = (await player.dump()).frame;
+      await page.waitForTimeout(300);
+      assert.equal((await player.dump()).frame, stopped, 'no ticks while hidden');
+      assert.equal((await page.evaluate(() => window.rekenAudioState())).context, 'suspended');
+      await setHidden(false);
+      await player.waitFor('ticks again', (dump) => dump.frame > stopped + 5);
+      assert.equal((await page.evaluate(() => window.rekenAudioState())).context, 'running');
+    });
+
+    await t.test('the canvas follows a resize, and taps land on the new size', async () => {
+      await page.setViewportSize({width: 480, height: 800});
+      await page.waitForFunction(() => document.getElementById('canvas').width === 960, null, {timeout: STEP_TIMEOUT_MS});
+      assert.equal(await page.evaluate(() => document.getElementById('canvas').height), 1440);
+    });
+
+    // Taps here go through the resized frame: the answer buttons lie 48 units apart, so a
+    // touch converted with the old frame size would miss them.
+    await t.test('level 1 is played to the end by tapping the right answers', async () => {
+      await player.tap(await player.waitForSettled('level 1', levelTile(1)));
+      const answered = await answerLevel(player, t);
+      assert.equal(answered.length, 10);
+      assert.equal(answered[9], '10/10');
+      await player.waitForSettled('the completion overlay', imageNode('score.png', 'ImageMenuItem'));
+      await player.screenshot('level-complete');
+    });
+
+    await t.test('the results list follows, and leads back to the level selection', async () => {
+      await player.tap(await player.waitForSettled('the continue button', imageNode('score.png', 'ImageMenuItem')));
+      const back = await player.waitForSettled('the results list', (dump) =>
+        screenOf(dump) === 'RekenResult' && imageNode('startselectlevel.png', 'ImageMenuItem')(dump));
+      const dump = await player.dump();
+      assert.ok(allNodes(dump).some((n) => n.type === 'TableView'), 'the results are a table');
+      assert.ok(allNodes(dump).some((n) => n.type === 'BitmapFontLabel' && /=/.test(n.text)), 'the exercises are listed');
+      await player.screenshot('results');
+      await player.tap(back);
+      metrics.levelOneTile = tileSummary(await player.waitForSettled('level 1', levelTile(1)));
+      assert.ok(metrics.levelOneTile.stars >= 1, 'a faultless level answered within seconds earns stars');
+    });
+
+    await t.test('after a reload level 2 is unlocked', async () => {
+      assert.equal(await page.evaluate(() => localStorage.getItem('rekeneiland.unlocklevel')), '2');
+      // An item that is not a number is skipped on load, not taken as anything.
+      await page.evaluate(() => localStorage.setItem('rekeneiland.highscore5', 'x12'));
+      await page.reload();
+      await page.waitForFunction(() => window.rekenReady === true, null, {timeout: READY_TIMEOUT_MS});
+      await player.tap(await player.waitForSettled('the start button', imageNode('startselectlevel.png', 'ImageMenuItem')));
+      const tile = await player.waitForSettled('level 2', (dump) => {
+        const found = levelTile(2)(dump);
+        return found && onScreen(found) ? found : null;
+      });
+      assert.equal(tile.image, 'levelschild.png');
+      assert.deepEqual(tileSummary(await player.waitForSettled('level 1', levelTile(1))), metrics.levelOneTile,
+        'level 1 keeps its stars and high score');
+      assert.notEqual(await page.evaluate(() => localStorage.getItem('rekeneiland.highscore5')), 'x12');
+      assert.equal(await page.evaluate(() => localStorage.getItem('rekeneiland.status.aantalkeergestart')), '2');
+      await player.screenshot('level-2-unlocked');
+    });
+
+    assert.deepEqual(errors, [], 'no errors on the page');
+    t.diagnostic(`first title frame ${metrics.firstFrameMs.toFixed(0)} ms after navigation`);
+    if (metrics.levelSelection) {
+      const stats = metrics.levelSelection;
+      t.diagnostic(`level selection: ${stats.meanMs.toFixed(2)} ms mean work per frame, ${stats.maxMs.toFixed(2)} ms ` +
+        `at most, over ${stats.frames} frames; ${stats.meanIntervalMs.toFixed(2)} ms between animation frames`);
+    }
+    await context.close();
+  });
+});
+
+test('a finger on a touch screen starts the game and its sound', {timeout: 120000}, async () => {
+  await withBrowser(async (site, browser) => {
+    const context = await browser.newContext({
+      viewport: {width: 400, height: 600}, deviceScaleFactor: 3, hasTouch: true, isMobile: true, locale: 'es-ES',
+    });
+    const page = await context.newPage();
+    const errors = collectErrors(page);
+    const player = new Player(page, {touch: true});
+    await page.goto(site.url);
+    await page.waitForFunction(() => window.rekenReady === true, null, {timeout: READY_TIMEOUT_MS});
+    assert.deepEqual(await page.evaluate(() => {
+      const canvas = document.getElementById('canvas');
+      return [canvas.width, canvas.height];
+    }), [1200, 1800]);
+    assert.ok(imageNode('titel_es.png', 'Sprite')(await player.dump()), 'the Spanish title from navigator.language');
+    await player.tap(await player.waitForSettled('the start button', imageNode('startselectlevel.png', 'ImageMenuItem')));
+    await player.waitForSettled('level 1', (dump) => {
+      const tile = levelTile(1)(dump);
+      return tile && onScreen(tile) ? tile : null;
+    });
+    await page.waitForFunction(() => /\/tafels3\.mp3$/.test(window.rekenAudioState().playingMusic), null,
+      {timeout: STEP_TIMEOUT_MS});
+    assert.equal((await page.evaluate(() => window.rekenAudioState())).context, 'running');
+    await player.screenshot('touch-level-selection');
+    assert.deepEqual(errors, [], 'no errors on the page');
+    await context.close();
+  });
+});
+
+test('a browser without WebGL gets a clear message instead of the game', {timeout: 60000}, async () => {
+  await withBrowser(async (site, browser) => {
+    const page = await browser.newPage();
+    await page.goto(site.url);
+    await page.waitForFunction(() => /WebGL/.test(document.getElementById('message').textContent), null,
+      {timeout: READY_TIMEOUT_MS});
+    const state = await page.evaluate(() => ({
+      shown: !document.getElementById('message').hidden,
+      text: document.getElementById('message').textContent,
+      gameLoaded: typeof window.rekenDump === 'function',
+    }));
+    assert.equal(state.shown, true);
+    assert.match(state.text, /WebGL is not available/);
+    assert.equal(state.gameLoaded, false);
+    await page.screenshot({path: path.join(SHOTS, 'no-webgl.png')});
+  }, ['--disable-3d-apis']);
+});

@@ -1,0 +1,52 @@
+#!/usr/bin/env bash
+# Builds the web host and plays it in Debian's Chromium, headless, through Playwright
+# (playwright-core from npm; it never downloads a browser), and compares its pictures with the
+# native headless host's (build/headless/headless, or $REKEN_HEADLESS; built when missing).
+# Screenshots of each step go to build-web/shots (or $REKEN_WEB_SHOTS). Leaves no server or
+# browser running.
+set -euo pipefail
+here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
+root="$(cd "$here/../.." && pwd)"
+build="${REKEN_WEB_BUILD_DIR:-$root/build-web}"
+
+if ! command -v chromium >/dev/null 2>&1 && [[ -z "${CHROMIUM:-}" ]]; then
+  if [[ $(id -u) -ne 0 ]]; then
+    echo "tests/web: no chromium on PATH. Run as root:" >&2
+    echo "  apt-get update && apt-get install -y chromium" >&2
+    exit 1
+  fi
+  echo "tests/web: installing chromium"
+  export DEBIAN_FRONTEND=noninteractive
+  apt-get update -q
+  apt-get install -y -q chromium
+fi
+
+if ! command -v node >/dev/null 2>&1 || ! command -v npm >/dev/null 2>&1; then
+  if [[ $(id -u) -ne 0 ]]; then
+    echo "tests/web: no node or npm on PATH. Run as root:" >&2
+    echo "  apt-get update && apt-get install -y nodejs npm" >&2
+    exit 1
+  fi
+  echo "tests/web: installing nodejs and npm"
+  export DEBIAN_FRONTEND=noninteractive
+  apt-get update -q
+  apt-get install -y -q nodejs npm
+fi
+
+REKEN_WEB_BUILD_DIR="$build" "$root/scripts/play-web" --build-only
+
+# The native headless host with GL draws the pictures the browser's are compared with.
+headless="${REKEN_HEADLESS:-$root/build/headless/headless}"
+if [[ ! -x "$headless" ]]; then
+  "$root/scripts/install-deps"
+  cmake -S "$root" -B "$root/build" -G Ninja >/dev/null
+  cmake --build "$root/build" --target headless -j "$(nproc)"
+fi
+
+cd "$here"
+export PLAYWRIGHT_SKIP_BROWSER_DOWNLOAD=1
+if [[ ! -d node_modules/playwright-core ]] || [[ package-lock.json -nt node_modules/.package-lock.json ]]; then
+  npm ci --no-audit --no-fund --loglevel=error
+fi
+REKEN_WEB_SITE="$build/web/site" REKEN_WEB_SHOTS="${REKEN_WEB_SHOTS:-$build/shots}" REKEN_HEADLESS="$headless" \
+  node --test --test-concurrency=1 play.test.js screens.test.js

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <string>
+
+#include "engine/services/AudioEngine.h"
+
+// Sound through the page's Web Audio (web/library_reken.js). The files are read from the packed
+// asset folders by the full paths the audio engine hands over.
+class WebAudioBackend : public engine::AudioBackend {
+public:
+    void playBackgroundMusic(const std::string& path, bool loop) override;
+    void stopBackgroundMusic() override;
+    void playEffect(const std::string& path, bool loop, float pitch, float pan, float gain) override;
+
+    // Silences everything while the page is hidden.
+    static void setPaused(bool paused);
+};

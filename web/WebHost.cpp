@@ -1,0 +1,242 @@
+#include "web/WebHost.h"
+
+#include <emscripten/emscripten.h>
+#include <emscripten/html5.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+
+#include "android/NativeEntry.h"
+#include "engine/base/Log.h"
+#include "engine/core/Application.h"
+#include "engine/core/SceneManager.h"
+#include "engine/core/TouchDispatcher.h"
+#include "engine/core/View.h"
+#include "engine/services/Assets.h"
+#include "engine/services/AudioEngine.h"
+#include "engine/services/DeviceInfo.h"
+#include "engine/services/SettingsStore.h"
+#include "web/LocalStorageSettingsBackend.h"
+#include "web/WebAudioBackend.h"
+
+extern "C" {
+char* rekenPageLanguage();
+void rekenPageInstallInput();
+void rekenPageFirstFrame();
+void rekenStorageAskPersistence();
+}
+
+namespace {
+
+constexpr double SNAP_MS = 1.0;
+
+void runFrame() { WebHost::getInstance().frame(); }
+
+EM_BOOL onVisibilityChange(int, const EmscriptenVisibilityChangeEvent* event, void*) {
+    WebHost::getInstance().setHidden(event->hidden != 0);
+    return EM_FALSE;
+}
+
+std::string browserLanguage() {
+    char* language = rekenPageLanguage();
+    std::string code = language != nullptr ? language : "en";
+    std::free(language);
+    return code;
+}
+
+} // namespace
+
+WebHost& WebHost::getInstance() {
+    static WebHost host;
+    return host;
+}
+
+int WebHost::ticksForElapsed(double elapsedMs, double& carry) {
+    if (!(elapsedMs > 0)) {
+        return 0;
+    }
+    if (std::fabs(elapsedMs - TICK_MS) < SNAP_MS) {
+        elapsedMs = TICK_MS;
+    }
+    carry += elapsedMs;
+    int ticks = static_cast<int>(carry / TICK_MS);
+    carry -= ticks * TICK_MS;
+    if (ticks > MAX_TICKS_PER_FRAME) {
+        ticks = MAX_TICKS_PER_FRAME;
+        carry = 0;
+    }
+    return ticks;
+}
+
+engine::Size WebHost::canvasPixelSize() const {
+    double cssWidth = 0, cssHeight = 0;
+    emscripten_get_element_css_size(CANVAS, &cssWidth, &cssHeight);
+    const double ratio = emscripten_get_device_pixel_ratio();
+    return {static_cast<float>(std::max(1.0, std::round(cssWidth * ratio))),
+            static_cast<float>(std::max(1.0, std::round(cssHeight * ratio)))};
+}
+
+// The canvas holds as many pixels as the screen shows at its size, so it stays crisp on
+// high-density screens; the engine's frame follows every change.
+void WebHost::followCanvasSize() {
+    const engine::Size wanted = canvasPixelSize();
+    if (wanted.width == frameSize.width && wanted.height == frameSize.height) {
+        return;
+    }
+    frameSize = wanted;
+    emscripten_set_canvas_element_size(CANVAS, static_cast<int>(wanted.width), static_cast<int>(wanted.height));
+    if (engine::View* view = engine::SceneManager::getInstance().getView()) {
+        view->setFrameSize(wanted);
+    }
+    resized = true;
+}
+
+bool WebHost::createContext(std::string& error) {
+    const engine::GLContextAttrs wanted = engine::Application::getGLContextAttrs();
+    EmscriptenWebGLContextAttributes attributes;
+    emscripten_webgl_init_context_attributes(&attributes);
+    attributes.majorVersion = 1;
+    attributes.minorVersion = 0;
+    attributes.alpha = EM_FALSE;
+    attributes.depth = wanted.depthBits > 0;
+    attributes.stencil = wanted.stencilBits > 0;
+    attributes.antialias = EM_FALSE;
+    attributes.premultipliedAlpha = EM_TRUE;
+    attributes.preserveDrawingBuffer = EM_FALSE;
+    const EMSCRIPTEN_WEBGL_CONTEXT_HANDLE context = emscripten_webgl_create_context(CANVAS, &attributes);
+    if (context <= 0) {
+        error = "This browser cannot show the game: WebGL is not available or switched off.";
+        return false;
+    }
+    emscripten_webgl_make_context_current(context);
+    std::string failure;
+    if (!renderer.init(failure)) {
+        error = "The game cannot draw in this browser: " + failure;
+        return false;
+    }
+    return true;
+}
+
+bool WebHost::start(std::string& error) {
+    engine::setLogSink([](const std::string& line) { std::printf("%s\n", line.c_str()); });
+    followCanvasSize();
+
+    engine::DeviceInfo& device = engine::DeviceInfo::getInstance();
+    device.setLanguageCode(browserLanguage());
+    device.setDefaultFrameSize(frameSize);
+    engine::Assets::getInstance().setRootFolder(ASSETS_ROOT);
+    engine::SettingsStore::getInstance().setBackend(std::make_unique<LocalStorageSettingsBackend>(SETTINGS_PREFIX));
+    rekenStorageAskPersistence();
+    engine::AudioEngine::getInstance().setBackend(std::make_unique<WebAudioBackend>());
+
+    rekenNativeEntry(nullptr);
+    engine::Application* app = engine::Application::current();
+    if (app == nullptr) {
+        error = "The game did not start (no application object).";
+        return false;
+    }
+    // The context attributes are asked for before the context exists, as a launch would.
+    app->initGLContextAttrs();
+    if (!createContext(error)) {
+        return false;
+    }
+    app->launch();
+
+    rekenPageInstallInput();
+    emscripten_set_visibilitychange_callback(nullptr, EM_FALSE, onVisibilityChange);
+    emscripten_set_main_loop(runFrame, 0, EM_FALSE);
+    return true;
+}
+
+void WebHost::frame() {
+    const double started = emscripten_get_now();
+    followCanvasSize();
+    const double elapsed = lastFrameMs < 0 ? TICK_MS : started - lastFrameMs;
+    lastFrameMs = started;
+    int ticks = ticksForElapsed(elapsed, carryMs);
+    if (held) {
+        ticks = stepsAsked;
+        stepsAsked = 0;
+    }
+    engine::SceneManager& manager = engine::SceneManager::getInstance();
+    for (int i = 0; i < ticks; ++i) {
+        manager.tick(static_cast<float>(TICK_MS / 1000.0));
+    }
+    // A 120 Hz screen gets a new picture only when time moved on (or the size changed).
+    if (ticks > 0 || resized || !firstFrameShown) {
+        render();
+    }
+    const double spent = emscripten_get_now() - started;
+    ++statFrames;
+    statTicks += static_cast<std::uint64_t>(ticks);
+    statTotalMs += spent;
+    statMaxMs = std::max(statMaxMs, spent);
+}
+
+void WebHost::render() {
+    renderer.renderRunningScene();
+    resized = false;
+    if (!firstFrameShown) {
+        firstFrameShown = true;
+        rekenPageFirstFrame();
+    }
+}
+
+void WebHost::pointer(PointerPhase phase, int id, engine::Vec2 framePixel) {
+    engine::TouchDispatcher& touches = engine::TouchDispatcher::getInstance();
+    switch (phase) {
+    case PointerPhase::Down: touches.touchBegan(id, framePixel); break;
+    case PointerPhase::Move: touches.touchMoved(id, framePixel); break;
+    case PointerPhase::Up: touches.touchEnded(id, framePixel); break;
+    case PointerPhase::Cancel: touches.touchCancelled(id, framePixel); break;
+    }
+}
+
+void WebHost::setHidden(bool nowHidden) {
+    if (nowHidden == hidden) {
+        return;
+    }
+    hidden = nowHidden;
+    engine::Application* app = engine::Application::current();
+    WebAudioBackend::setPaused(hidden);
+    if (app == nullptr) {
+        return;
+    }
+    if (hidden) {
+        app->applicationDidEnterBackground();
+        return;
+    }
+    app->applicationWillEnterForeground();
+    // The hidden time is not played back.
+    lastFrameMs = -1;
+    carryMs = 0;
+}
+
+void WebHost::setHeld(bool on) {
+    held = on;
+    stepsAsked = 0;
+    carryMs = 0;
+}
+
+void WebHost::step(int ticks) {
+    if (held && ticks > 0) {
+        stepsAsked += ticks;
+    }
+}
+
+std::string WebHost::frameStatsJson() const {
+    const double mean = statFrames > 0 ? statTotalMs / static_cast<double>(statFrames) : 0;
+    return engine::format("{\"frames\":%llu,\"ticks\":%llu,\"meanMs\":%.4f,\"maxMs\":%.4f}",
+                          static_cast<unsigned long long>(statFrames), static_cast<unsigned long long>(statTicks),
+                          mean, statMaxMs);
+}
+
+void WebHost::resetFrameStats() {
+    statFrames = 0;
+    statTicks = 0;
+    statTotalMs = 0;
+    statMaxMs = 0;
+}

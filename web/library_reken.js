@@ -1,0 +1,324 @@
+// The browser side of the web host: Web Audio, local storage, pointer input and the page hooks.
+// Linked with --js-library; the C++ side declares these functions extern "C".
+
+mergeInto(LibraryManager.library, {
+  // Sound through Web Audio. Browsers allow an AudioContext to play only after a user gesture,
+  // so it is made on the first tap; the music asked for before that is remembered and starts
+  // then. Sounds are decoded once from the packed files and kept.
+  $RekenAudio__deps: ['$FS'],
+  $RekenAudio: {
+    context: null,
+    buffers: {},      // path -> AudioBuffer
+    decoding: {},     // path -> Promise of an AudioBuffer (or null on failure)
+    wantedMusic: null, // {path, loop}: what the game asked to play, whether heard yet or not
+    musicSource: null,
+    musicPath: '',
+    musicToken: 0,
+    effectsStarted: 0,
+    paused: false,
+    // How late an effect may start after its decode finished before it is dropped.
+    lateEffectMs: 300,
+
+    unlock: function() {
+      var audio = RekenAudio;
+      if (!audio.context) {
+        var Context = window.AudioContext || window.webkitAudioContext;
+        if (!Context) {
+          return;
+        }
+        try {
+          audio.context = new Context();
+        } catch (e) {
+          console.warn('Audio: no AudioContext: ' + e);
+          return;
+        }
+        audio.startWantedMusic();
+      }
+      if (audio.context.state === 'suspended' && !audio.paused) {
+        audio.context.resume();
+      }
+    },
+
+    decode: function(path) {
+      var audio = RekenAudio;
+      if (audio.buffers[path]) {
+        return Promise.resolve(audio.buffers[path]);
+      }
+      if (!audio.decoding[path]) {
+        var bytes;
+        try {
+          bytes = FS.readFile(path);
+        } catch (e) {
+          console.warn('Audio: cannot read ' + path);
+          return Promise.resolve(null);
+        }
+        // decodeAudioData takes the buffer over, so it gets a copy of exactly these bytes.
+        var copy = bytes.slice().buffer;
+        audio.decoding[path] = new Promise(function(resolve) {
+          audio.context.decodeAudioData(copy, function(buffer) {
+            audio.buffers[path] = buffer;
+            resolve(buffer);
+          }, function() {
+            console.warn('Audio: cannot decode ' + path);
+            resolve(null);
+          });
+        });
+      }
+      return audio.decoding[path];
+    },
+
+    stopMusicSource: function() {
+      var audio = RekenAudio;
+      if (audio.musicSource) {
+        try {
+          audio.musicSource.stop();
+        } catch (e) {
+          // already stopped
+        }
+        audio.musicSource.disconnect();
+        audio.musicSource = null;
+      }
+      audio.musicPath = '';
+    },
+
+    startWantedMusic: function() {
+      var audio = RekenAudio;
+      var token = ++audio.musicToken;
+      audio.stopMusicSource();
+      var wanted = audio.wantedMusic;
+      if (!wanted || !audio.context) {
+        return;
+      }
+      audio.decode(wanted.path).then(function(buffer) {
+        // A newer request or a stop came while this one was decoding.
+        if (!buffer || token !== audio.musicToken) {
+          return;
+        }
+        var source = audio.context.createBufferSource();
+        source.buffer = buffer;
+        source.loop = wanted.loop;
+        source.connect(audio.context.destination);
+        source.start();
+        audio.musicSource = source;
+        audio.musicPath = wanted.path;
+      });
+    },
+
+    playEffect: function(path, loop, pitch, pan, gain) {
+      var audio = RekenAudio;
+      if (!audio.context) {
+        return; // nothing can be heard before the first tap
+      }
+      var asked = performance.now();
+      audio.decode(path).then(function(buffer) {
+        if (!buffer || performance.now() - asked > audio.lateEffectMs) {
+          return;
+        }
+        var context = audio.context;
+        var source = context.createBufferSource();
+        source.buffer = buffer;
+        source.loop = loop;
+        source.playbackRate.value = pitch > 0 ? pitch : 1;
+        var gainNode = context.createGain();
+        gainNode.gain.value = Math.max(0, gain);
+        if (context.createStereoPanner) {
+          var panner = context.createStereoPanner();
+          panner.pan.value = Math.max(-1, Math.min(1, pan));
+          source.connect(panner);
+          panner.connect(gainNode);
+        } else {
+          source.connect(gainNode);
+        }
+        gainNode.connect(context.destination);
+        source.onended = function() {
+          source.disconnect();
+          gainNode.disconnect();
+        };
+        source.start();
+        audio.effectsStarted++;
+      });
+    },
+
+    state: function() {
+      var audio = RekenAudio;
+      return {
+        context: audio.context ? audio.context.state : 'none',
+        wantedMusic: audio.wantedMusic ? audio.wantedMusic.path : '',
+        playingMusic: audio.musicPath,
+        effectsStarted: audio.effectsStarted,
+      };
+    },
+  },
+
+  rekenAudioPlayMusic__deps: ['$RekenAudio'],
+  rekenAudioPlayMusic: function(pathPointer, loop) {
+    RekenAudio.wantedMusic = {path: UTF8ToString(pathPointer), loop: !!loop};
+    RekenAudio.startWantedMusic();
+  },
+
+  rekenAudioStopMusic__deps: ['$RekenAudio'],
+  rekenAudioStopMusic: function() {
+    RekenAudio.wantedMusic = null;
+    RekenAudio.musicToken++;
+    RekenAudio.stopMusicSource();
+  },
+
+  rekenAudioPlayEffect__deps: ['$RekenAudio'],
+  rekenAudioPlayEffect: function(pathPointer, loop, pitch, pan, gain) {
+    RekenAudio.playEffect(UTF8ToString(pathPointer), !!loop, pitch, pan, gain);
+  },
+
+  // A hidden page is silent, as a phone app in the background is.
+  rekenAudioSetPaused__deps: ['$RekenAudio'],
+  rekenAudioSetPaused: function(paused) {
+    var audio = RekenAudio;
+    audio.paused = !!paused;
+    if (!audio.context) {
+      return;
+    }
+    if (audio.paused) {
+      audio.context.suspend();
+    } else {
+      audio.context.resume();
+    }
+  },
+
+  // Settings as "key=value" lines; each key lives in local storage under the prefix.
+  // Returns a malloc'd text the caller frees, or 0 when local storage cannot be read.
+  rekenStorageLoad: function(prefixPointer) {
+    var prefix = UTF8ToString(prefixPointer);
+    var lines = '';
+    try {
+      var storage = window.localStorage;
+      for (var i = 0; i < storage.length; ++i) {
+        var key = storage.key(i);
+        if (key !== null && key.indexOf(prefix) === 0) {
+          lines += key.substring(prefix.length) + '=' + storage.getItem(key) + '\n';
+        }
+      }
+    } catch (e) {
+      console.warn('Settings: local storage cannot be read: ' + e);
+      return 0;
+    }
+    return allocateUTF8(lines);
+  },
+
+  // Writes every pair and removes the prefixed keys that are no longer in the set; 1 when all
+  // of it reached local storage.
+  rekenStorageSave: function(prefixPointer, linesPointer) {
+    var prefix = UTF8ToString(prefixPointer);
+    var lines = UTF8ToString(linesPointer).split('\n');
+    try {
+      var storage = window.localStorage;
+      var keep = {};
+      lines.forEach(function(line) {
+        var split = line.indexOf('=');
+        if (split > 0) {
+          var key = prefix + line.substring(0, split);
+          keep[key] = true;
+          storage.setItem(key, line.substring(split + 1));
+        }
+      });
+      var stale = [];
+      for (var i = 0; i < storage.length; ++i) {
+        var key = storage.key(i);
+        if (key !== null && key.indexOf(prefix) === 0 && !keep[key]) {
+          stale.push(key);
+        }
+      }
+      stale.forEach(function(key) { storage.removeItem(key); });
+    } catch (e) {
+      console.warn('Settings: local storage refused the save: ' + e);
+      return 0;
+    }
+    return 1;
+  },
+
+  // Asks the browser once per page load to keep local storage even under storage pressure.
+  rekenStorageAskPersistence: function() {
+    if (navigator.storage && navigator.storage.persisted && navigator.storage.persist) {
+      navigator.storage.persisted().then(function(already) {
+        return already || navigator.storage.persist();
+      }).catch(function() {});
+    }
+  },
+
+  rekenPageLanguage: function() {
+    var language = navigator.language || (navigator.languages && navigator.languages[0]) || 'en';
+    return allocateUTF8(language);
+  },
+
+  // Pointer events (mouse, touch and pen) on the canvas become engine touches in frame pixels:
+  // CSS pixels from the canvas's top left, times the canvas's pixels per CSS pixel. The first tap
+  // also unlocks the sound.
+  rekenPageInstallInput__deps: ['$RekenAudio'],
+  rekenPageInstallInput: function() {
+    var canvas = Module['canvas'];
+    var held = {};
+    function toFrame(event) {
+      var rect = canvas.getBoundingClientRect();
+      var scaleX = rect.width > 0 ? canvas.width / rect.width : 1;
+      var scaleY = rect.height > 0 ? canvas.height / rect.height : 1;
+      return [(event.clientX - rect.left) * scaleX, (event.clientY - rect.top) * scaleY];
+    }
+    function send(phase, event) {
+      var point = toFrame(event);
+      Module['_rekenPointer'](phase, event.pointerId, point[0], point[1]);
+    }
+    canvas.addEventListener('pointerdown', function(event) {
+      RekenAudio.unlock();
+      if (event.pointerType === 'mouse' && event.button !== 0) {
+        return;
+      }
+      event.preventDefault();
+      held[event.pointerId] = true;
+      try {
+        canvas.setPointerCapture(event.pointerId);
+      } catch (e) {
+        // a synthetic pointer may not be capturable
+      }
+      send(0, event);
+    });
+    canvas.addEventListener('pointermove', function(event) {
+      if (held[event.pointerId]) {
+        event.preventDefault();
+        send(1, event);
+      }
+    });
+    function finish(phase) {
+      return function(event) {
+        RekenAudio.unlock();
+        if (!held[event.pointerId]) {
+          return;
+        }
+        delete held[event.pointerId];
+        event.preventDefault();
+        send(phase, event);
+      };
+    }
+    canvas.addEventListener('pointerup', finish(2));
+    canvas.addEventListener('pointercancel', finish(3));
+    canvas.addEventListener('contextmenu', function(event) { event.preventDefault(); });
+    // Touch screens count a finger lifted, not put down, as the gesture that allows sound.
+    window.addEventListener('touchend', function() { RekenAudio.unlock(); });
+    window.addEventListener('keydown', function() { RekenAudio.unlock(); });
+    window.addEventListener('pagehide', function() { Module['_rekenPageHidden'](); });
+  },
+
+  rekenPageFirstFrame__deps: ['$RekenAudio'],
+  rekenPageFirstFrame: function() {
+    window.rekenAudioState = RekenAudio.state;
+    if (Module['onFirstFrame']) {
+      Module['onFirstFrame']();
+    }
+  },
+
+  rekenPageShowError: function(messagePointer) {
+    var message = UTF8ToString(messagePointer);
+    if (Module['onFatalError']) {
+      Module['onFatalError'](message);
+    } else {
+      console.error(message);
+    }
+  },
+});

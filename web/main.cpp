@@ -1,0 +1,50 @@
+#include <emscripten/emscripten.h>
+
+#include <string>
+
+#include "engine/core/SceneDump.h"
+#include "web/WebHost.h"
+
+extern "C" {
+
+void rekenPageShowError(const char* message);
+
+// Called by the page (web/library_reken.js and index.html); kept out of dead-code removal.
+EMSCRIPTEN_KEEPALIVE void rekenPointer(int phase, int id, float x, float y) {
+    if (phase < 0 || phase > static_cast<int>(WebHost::PointerPhase::Cancel)) {
+        return;
+    }
+    WebHost::getInstance().pointer(static_cast<WebHost::PointerPhase>(phase), id, {x, y});
+}
+
+EMSCRIPTEN_KEEPALIVE void rekenPageHidden() { WebHost::getInstance().setHidden(true); }
+
+// The running scene as the headless host dumps it. The text stays valid until the next call.
+EMSCRIPTEN_KEEPALIVE const char* rekenDumpScene() {
+    static std::string dump;
+    dump = engine::SceneDump::dumpRunningScene();
+    return dump.c_str();
+}
+
+EMSCRIPTEN_KEEPALIVE const char* rekenFrameStats() {
+    static std::string stats;
+    stats = WebHost::getInstance().frameStatsJson();
+    return stats.c_str();
+}
+
+EMSCRIPTEN_KEEPALIVE void rekenResetFrameStats() { WebHost::getInstance().resetFrameStats(); }
+
+EMSCRIPTEN_KEEPALIVE void rekenHold(int on) { WebHost::getInstance().setHeld(on != 0); }
+
+EMSCRIPTEN_KEEPALIVE void rekenStep(int ticks) { WebHost::getInstance().step(ticks); }
+
+} // extern "C"
+
+int main() {
+    std::string error;
+    if (!WebHost::getInstance().start(error)) {
+        rekenPageShowError(error.c_str());
+        return 1;
+    }
+    return 0;
+}
