@@ -386,10 +386,16 @@ int GLRenderer::newPage() {
     while (glGetError() != GL_NO_ERROR) {
         // Earlier errors are not this page's.
     }
-    // Cleared to transparent: no texel of the page is ever undefined.
+    GLuint texture = makeTexture(ATLAS_PAGE_SIDE, ATLAS_PAGE_SIDE, nullptr);
+    // Cleared to transparent in strips, so that no texel is undefined and no page-sized buffer
+    // is needed (a browser's heap would have to grow for it).
+    constexpr int STRIP_ROWS = 64;
     const std::vector<std::uint8_t> clear(
-        static_cast<std::size_t>(ATLAS_PAGE_SIDE) * ATLAS_PAGE_SIDE * 4, 0);
-    GLuint texture = makeTexture(ATLAS_PAGE_SIDE, ATLAS_PAGE_SIDE, clear.data());
+        static_cast<std::size_t>(ATLAS_PAGE_SIDE) * STRIP_ROWS * 4, 0);
+    for (int row = 0; row < ATLAS_PAGE_SIDE; row += STRIP_ROWS) {
+        glTexSubImage2D(GL_TEXTURE_2D, 0, 0, row, ATLAS_PAGE_SIDE, STRIP_ROWS, GL_RGBA,
+                        GL_UNSIGNED_BYTE, clear.data());
+    }
     if (glGetError() != GL_NO_ERROR) {
         log("GLRenderer: no room for another %d x %d atlas page, images get textures of their own",
             ATLAS_PAGE_SIDE, ATLAS_PAGE_SIDE);
