@@ -454,12 +454,6 @@ void DesktopHost::touchUp(engine::Vec2 design) {
     engine::TouchDispatcher::getInstance().touchEnded(MOUSE_TOUCH_ID, designToFrame(design));
 }
 
-void DesktopHost::tap(engine::Vec2 design) {
-    touchDown(design);
-    advanceFrames(1);
-    touchUp(design);
-}
-
 void DesktopHost::enterBackground() {
     cancelTouches();
     if (engine::Application* app = engine::Application::current()) {
@@ -474,29 +468,7 @@ void DesktopHost::enterForeground() {
 }
 
 bool DesktopHost::writeDump(const std::string& path, std::string& error) const {
-    const std::string json = engine::SceneDump::dumpRunningScene();
-    if (path == "-") {
-        std::fwrite(json.data(), 1, json.size(), stdout);
-        std::fputc('\n', stdout);
-        std::fflush(stdout);
-        return true;
-    }
-    // Written whole under a temporary name, so a reader never sees half a dump.
-    const std::string temporary = path + ".tmp";
-    {
-        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        out << json << '\n';
-        if (!out.good()) {
-            error = "cannot write " + path;
-            return false;
-        }
-    }
-    if (std::rename(temporary.c_str(), path.c_str()) != 0) {
-        std::remove(temporary.c_str());
-        error = "cannot write " + path;
-        return false;
-    }
-    return true;
+    return engine::SceneDump::writeRunningScene(path, error);
 }
 
 bool DesktopHost::screenshot(const std::string& path, std::string& error) {

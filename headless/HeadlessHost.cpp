@@ -158,12 +158,6 @@ void HeadlessHost::touchUp(engine::Vec2 design) {
     engine::TouchDispatcher::getInstance().touchEnded(TOUCH_ID, designToFrame(design));
 }
 
-void HeadlessHost::tap(engine::Vec2 design) {
-    touchDown(design);
-    advanceFrames(1);
-    touchUp(design);
-}
-
 void HeadlessHost::enterBackground() {
     if (engine::Application* app = engine::Application::current()) {
         app->applicationDidEnterBackground();
@@ -177,28 +171,7 @@ void HeadlessHost::enterForeground() {
 }
 
 bool HeadlessHost::writeDump(const std::string& path, std::string& error) const {
-    const std::string json = engine::SceneDump::dumpRunningScene();
-    if (path == "-") {
-        std::fwrite(json.data(), 1, json.size(), stdout);
-        std::fputc('\n', stdout);
-        std::fflush(stdout);
-        return true;
-    }
-    // Written whole under a temporary name, so a reader never sees half a dump.
-    const std::string temporary = path + ".tmp";
-    {
-        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        out << json << '\n';
-        if (!out.good()) {
-            error = "cannot write " + path;
-            return false;
-        }
-    }
-    if (std::rename(temporary.c_str(), path.c_str()) != 0) {
-        error = "cannot write " + path;
-        return false;
-    }
-    return true;
+    return engine::SceneDump::writeRunningScene(path, error);
 }
 
 void HeadlessHost::shutdown() {

@@ -22,7 +22,6 @@ public:
     void touchDown(engine::Vec2 design) override;
     void touchMove(engine::Vec2 design) override;
     void touchUp(engine::Vec2 design) override;
-    void tap(engine::Vec2 design) override;
     void enterBackground() override;
     void enterForeground() override;
     bool writeDump(const std::string& path, std::string& error) const override;

@@ -13,7 +13,12 @@ public:
     virtual void touchDown(engine::Vec2 design) = 0;
     virtual void touchMove(engine::Vec2 design) = 0;
     virtual void touchUp(engine::Vec2 design) = 0;
-    virtual void tap(engine::Vec2 design) = 0;
+    // A touch down and up, one frame apart.
+    virtual void tap(engine::Vec2 design) {
+        touchDown(design);
+        advanceFrames(1);
+        touchUp(design);
+    }
     virtual void enterBackground() = 0;
     virtual void enterForeground() = 0;
     virtual bool writeDump(const std::string& path, std::string& error) const = 0;

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <fstream>
 
 #include "engine/core/SceneManager.h"
 #include "engine/scene/Node.h"
@@ -110,6 +111,31 @@ std::string SceneDump::dumpRunningScene() {
     }
     out += "}";
     return out;
+}
+
+bool SceneDump::writeRunningScene(const std::string& path, std::string& error) {
+    const std::string json = dumpRunningScene();
+    if (path == "-") {
+        std::fwrite(json.data(), 1, json.size(), stdout);
+        std::fputc('\n', stdout);
+        std::fflush(stdout);
+        return true;
+    }
+    const std::string temporary = path + ".tmp";
+    {
+        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+        out << json << '\n';
+        if (!out.good()) {
+            error = "cannot write " + path;
+            return false;
+        }
+    }
+    if (std::rename(temporary.c_str(), path.c_str()) != 0) {
+        std::remove(temporary.c_str());
+        error = "cannot write " + path;
+        return false;
+    }
+    return true;
 }
 
 } // namespace engine

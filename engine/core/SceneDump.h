@@ -11,6 +11,9 @@ class Node;
 class SceneDump {
 public:
     static std::string dumpRunningScene();
+    // Writes the running scene's dump whole to a file ("-": standard output); a reader never
+    // sees half a dump. False with a message on failure.
+    static bool writeRunningScene(const std::string& path, std::string& error);
     static std::string dumpNode(const Node& node);
     static void appendNode(std::string& out, const Node& node);
     static void appendString(std::string& out, const std::string& text);
