@@ -30,7 +30,7 @@ void AudioEngine::setBackend(std::unique_ptr<AudioBackend> backend) {
 }
 
 void AudioEngine::playBackgroundMusic(const std::string& name, bool loop) {
-    record.push_back(makeEvent(AudioEvent::Kind::PlayMusic, name, loop));
+    remember(makeEvent(AudioEvent::Kind::PlayMusic, name, loop));
     music = name;
     std::string path = resolveSound(name);
     if (path.empty()) {
@@ -43,7 +43,7 @@ void AudioEngine::playBackgroundMusic(const std::string& name, bool loop) {
 }
 
 void AudioEngine::stopBackgroundMusic() {
-    record.push_back(makeEvent(AudioEvent::Kind::StopMusic, "", false));
+    remember(makeEvent(AudioEvent::Kind::StopMusic, "", false));
     music.clear();
     if (output) {
         output->stopBackgroundMusic();
@@ -56,7 +56,7 @@ void AudioEngine::playEffect(const std::string& name, bool loop, float pitch, fl
     event.pitch = pitch;
     event.pan = pan;
     event.gain = gain;
-    record.push_back(event);
+    remember(event);
     std::string path = resolveSound(name);
     if (path.empty()) {
         log("Audio: effect \"%s\" not found", name.c_str());
@@ -65,6 +65,14 @@ void AudioEngine::playEffect(const std::string& name, bool loop, float pitch, fl
     if (output) {
         output->playEffect(path, loop, pitch, pan, gain);
     }
+}
+
+void AudioEngine::remember(const AudioEvent& event) {
+    // A long session keeps only the latest calls, so the record cannot grow without end.
+    if (record.size() >= MAX_EVENTS) {
+        record.erase(record.begin(), record.begin() + static_cast<std::ptrdiff_t>(MAX_EVENTS / 2));
+    }
+    record.push_back(event);
 }
 
 } // namespace engine

@@ -35,7 +35,9 @@ public:
     void playEffect(const std::string& name, bool loop = false, float pitch = 1.0f, float pan = 0.0f,
                     float gain = 1.0f);
 
-    // The music playing now (empty when stopped) and the record of calls.
+    static constexpr std::size_t MAX_EVENTS = 4096;
+
+    // The music playing now (empty when stopped) and the record of calls (the latest ones).
     const std::string& currentMusic() const { return music; }
     const std::vector<AudioEvent>& events() const { return record; }
     void clearEvents() { record.clear(); }
@@ -43,6 +45,8 @@ public:
 private:
     std::unique_ptr<AudioBackend> output;
     std::string music;
+    void remember(const AudioEvent& event);
+
     std::vector<AudioEvent> record;
 };
 

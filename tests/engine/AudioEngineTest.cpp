@@ -166,3 +166,20 @@ TEST_F(AudioEngineTest, NameThatDoesNotResolveIsRecordedLoggedAndKeptFromTheBack
 }
 
 } // namespace
+
+namespace {
+
+TEST(AudioEngineRecordTest, KeepsOnlyTheLatestCallsInALongSession) {
+    engine::AudioEngine& audio = engine::AudioEngine::getInstance();
+    audio.clearEvents();
+    engine::LogSink previous = engine::setLogSink({}); // the names resolve to no file
+    for (std::size_t i = 0; i < 3 * engine::AudioEngine::MAX_EVENTS; ++i) {
+        audio.playEffect("tik" + std::to_string(i) + ".wav");
+    }
+    EXPECT_LE(audio.events().size(), engine::AudioEngine::MAX_EVENTS);
+    EXPECT_EQ(audio.events().back().name, "tik" + std::to_string(3 * engine::AudioEngine::MAX_EVENTS - 1) + ".wav");
+    audio.clearEvents();
+    engine::setLogSink(previous);
+}
+
+} // namespace
