@@ -29,6 +29,8 @@ TEST_P(LaunchTest, FrameHeightPicksTheAssetFolderAndScale) {
     EXPECT_DOUBLE_EQ(manager.getAnimationInterval(), 1.0 / 60);
     EXPECT_TRUE(logged(std::string(c.folder) == "hd" ? "HD" : "SD"));
     EXPECT_NE(layer("RekenIntro"), nullptr) << "the title screen is the first scene";
+    EXPECT_TRUE(logged("main: ")) << "the native entry writes to the Android log under the tag main";
+    EXPECT_TRUE(logged("Taal string |_en| +++++++++++++++++++++++++++++++++++++++++++++++++++++++++++++++++++"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Frames, LaunchTest,
