@@ -428,11 +428,7 @@ engine::Vec2 DesktopHost::windowToFrame(float x, float y) const {
 
 engine::Vec2 DesktopHost::designToFrame(engine::Vec2 design) const {
     const engine::View* view = engine::SceneManager::getInstance().getView();
-    if (view == nullptr) {
-        return design;
-    }
-    const engine::Size frame = view->getFrameSize();
-    return {design.x * view->getScaleX(), frame.height - design.y * view->getScaleY()};
+    return view != nullptr ? view->designToFrame(design) : design;
 }
 
 void DesktopHost::advanceFrames(int frames) {

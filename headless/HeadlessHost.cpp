@@ -139,11 +139,7 @@ void HeadlessHost::advanceFrames(int frames) {
 
 engine::Vec2 HeadlessHost::designToFrame(engine::Vec2 design) const {
     const engine::View* view = engine::SceneManager::getInstance().getView();
-    if (view == nullptr) {
-        return design;
-    }
-    const engine::Size frame = view->getFrameSize();
-    return {design.x * view->getScaleX(), frame.height - design.y * view->getScaleY()};
+    return view != nullptr ? view->designToFrame(design) : design;
 }
 
 void HeadlessHost::touchDown(engine::Vec2 design) {

@@ -36,4 +36,8 @@ Vec2 View::frameToDesign(Vec2 pixel) const {
     return {pixel.x / getScaleX(), (frameSize.height - pixel.y) / getScaleY()};
 }
 
+Vec2 View::designToFrame(Vec2 design) const {
+    return {design.x * getScaleX(), frameSize.height - design.y * getScaleY()};
+}
+
 } // namespace engine

@@ -25,8 +25,9 @@ public:
     Size getDesignResolutionSize() const { return designSize; }
     float getScaleX() const { return frameSize.width / designSize.width; }
     float getScaleY() const { return frameSize.height / designSize.height; }
-    // Frame pixels (origin top left) to design units (origin bottom left).
+    // Frame pixels (origin top left) to design units (origin bottom left), and back.
     Vec2 frameToDesign(Vec2 pixel) const;
+    Vec2 designToFrame(Vec2 design) const;
 
 private:
     std::string name;

@@ -72,9 +72,7 @@ void GameFixture::advance(int frames) {
 void GameFixture::advanceSeconds(float seconds) { advance(static_cast<int>(seconds * 60.0f + 0.5f)); }
 
 engine::Vec2 GameFixture::toFrame(engine::Vec2 design) const {
-    const engine::View* view = engine::SceneManager::getInstance().getView();
-    const engine::Size size = view->getFrameSize();
-    return {design.x * view->getScaleX(), size.height - design.y * view->getScaleY()};
+    return engine::SceneManager::getInstance().getView()->designToFrame(design);
 }
 
 void GameFixture::touchDown(engine::Vec2 design) { engine::TouchDispatcher::getInstance().touchBegan(1, toFrame(design)); }

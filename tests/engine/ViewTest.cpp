@@ -42,6 +42,9 @@ TEST(ViewTest, StretchToFillScalesEachAxisOnItsOwn) {
         const Vec2 converted = view->frameToDesign(c.pixel);
         EXPECT_NEAR(converted.x, c.design.x, 1e-3) << c.pixel.x << "," << c.pixel.y;
         EXPECT_NEAR(converted.y, c.design.y, 1e-3) << c.pixel.x << "," << c.pixel.y;
+        const Vec2 back = view->designToFrame(c.design);
+        EXPECT_NEAR(back.x, c.pixel.x, 1e-3);
+        EXPECT_NEAR(back.y, c.pixel.y, 1e-3);
     }
     AutoreleasePool::getInstance().clear();
 }
