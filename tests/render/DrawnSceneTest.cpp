@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
+#include <unistd.h>
 #include <string>
 #include <vector>
 
@@ -36,8 +38,10 @@ protected:
             }
             FAIL() << error;
         }
-        folder = ::testing::TempDir() + "/drawn-scene";
-        std::system(("mkdir -p '" + folder + "'").c_str());
+        // A folder of its own: the tests of this file may run side by side.
+        std::string pattern = ::testing::TempDir() + "/drawn-scene-XXXXXX";
+        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+        folder = pattern;
         const std::vector<unsigned char> red(40 * 20 * 4, 255);
         std::vector<unsigned char> pixels = red;
         for (std::size_t i = 0; i < pixels.size(); i += 4) {
@@ -54,6 +58,9 @@ protected:
     void TearDown() override {
         engine::SceneManager::getInstance().reset();
         engine::TextureCache::getInstance().removeAllTextures();
+        if (!folder.empty()) {
+            std::system(("rm -rf '" + folder + "'").c_str());
+        }
     }
 
     engine::Scene* runBlackScene() {
