@@ -3,21 +3,9 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "headless/HostOptions.h"
+
 namespace {
-
-constexpr int MAX_WINDOW_SIDE = 16384;
-
-bool parseSize(const std::string& text, int& width, int& height) {
-    int w = 0, h = 0;
-    char x = 0, rest = 0;
-    if (std::sscanf(text.c_str(), "%d%c%d%c", &w, &x, &h, &rest) != 3 || (x != 'x' && x != 'X') ||
-        w <= 0 || h <= 0 || w > MAX_WINDOW_SIDE || h > MAX_WINDOW_SIDE) {
-        return false;
-    }
-    width = w;
-    height = h;
-    return true;
-}
 
 std::string environment(const char* name) {
     const char* value = std::getenv(name);
@@ -36,19 +24,7 @@ std::string DesktopOptions::usage() {
            "                  then quit with the script's status\n";
 }
 
-std::string DesktopOptions::languageFromEnvironment() {
-    for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
-        const std::string locale = environment(name);
-        if (locale.empty()) {
-            continue;
-        }
-        if (locale == "C" || locale == "POSIX" || locale.rfind("C.", 0) == 0) {
-            return "en";
-        }
-        return locale.substr(0, locale.find_first_of("_.@"));
-    }
-    return "";
-}
+std::string DesktopOptions::languageFromEnvironment() { return HostOptions::localeLanguage(); }
 
 std::string DesktopOptions::defaultDataDir() {
     const std::string xdg = environment("XDG_DATA_HOME");
@@ -76,7 +52,7 @@ bool DesktopOptions::parse(int argc, char** argv, std::string& error) {
             if (!value(text)) {
                 return false;
             }
-            if (!parseSize(text, windowWidth, windowHeight)) {
+            if (!HostOptions::parseSize(text, windowWidth, windowHeight)) {
                 error = "bad window size '" + text + "' (expected WxH, e.g. 480x720)";
                 return false;
             }

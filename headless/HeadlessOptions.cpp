@@ -3,20 +3,9 @@
 #include <cstdio>
 #include <cstdlib>
 
-namespace {
+#include "headless/HostOptions.h"
 
-bool parseFrame(const std::string& text, int& width, int& height) {
-    int w = 0, h = 0;
-    char x = 0;
-    char rest = 0;
-    if (std::sscanf(text.c_str(), "%d%c%d%c", &w, &x, &h, &rest) != 3 || (x != 'x' && x != 'X') || w <= 0 ||
-        h <= 0 || w > 16384 || h > 16384) {
-        return false;
-    }
-    width = w;
-    height = h;
-    return true;
-}
+namespace {
 
 bool parseNumber(const std::string& text, double& value) {
     char* end = nullptr;
@@ -33,18 +22,8 @@ std::string HeadlessOptions::usage() {
 }
 
 std::string HeadlessOptions::languageFromEnvironment() {
-    for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
-        const char* value = std::getenv(name);
-        if (value == nullptr || *value == '\0') {
-            continue;
-        }
-        std::string locale = value;
-        if (locale == "C" || locale == "POSIX" || locale.rfind("C.", 0) == 0) {
-            return "en";
-        }
-        return locale.substr(0, locale.find_first_of("_.@"));
-    }
-    return "en";
+    const std::string language = HostOptions::localeLanguage();
+    return language.empty() ? "en" : language;
 }
 
 bool HeadlessOptions::parse(int argc, char** argv, std::string& error) {
@@ -66,7 +45,7 @@ bool HeadlessOptions::parse(int argc, char** argv, std::string& error) {
             if (!value(language)) return false;
         } else if (option == "--frame") {
             if (!value(text)) return false;
-            if (!parseFrame(text, frameWidth, frameHeight)) {
+            if (!HostOptions::parseSize(text, frameWidth, frameHeight)) {
                 error = "bad frame size '" + text + "' (expected WxH, e.g. 640x960)";
                 return false;
             }
