@@ -18,7 +18,8 @@ extern "C" JNIEXPORT jint JNI_OnLoad(JavaVM* vm, void*) {
 #endif
 
 extern "C" void rekenNativeEntry(void*) {
-    engine::androidLog(engine::ANDROID_LOG_DEBUG_LEVEL, "main", "rekenNativeEntry: creating the application");
+    engine::androidLog(engine::ANDROID_LOG_DEBUG_LEVEL, "main",
+                       "rekenNativeEntry: creating the application");
     // Lives for the whole process; the engine reaches it through Application::current().
     new (std::nothrow) RekenApp();
 }

@@ -123,7 +123,8 @@ void BM_DrawListHundredSpritesThreeHundredGlyphs(benchmark::State& state) {
     Assets::getInstance().setSearchPaths({"hd"});
     SceneManager::getInstance().setContentScaleFactor(2);
     for (int line = 0; line < 10; ++line) {
-        BitmapFontLabel* label = BitmapFontLabel::create("ABCDEFGHIJKLMNOPQRSTUVWXYZ0123", "ravie35.fnt");
+        BitmapFontLabel* label =
+            BitmapFontLabel::create("ABCDEFGHIJKLMNOPQRSTUVWXYZ0123", "ravie35.fnt");
         if (label == nullptr) {
             state.SkipWithError("the font ravie35.fnt did not load");
             return;

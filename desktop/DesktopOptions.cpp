@@ -24,7 +24,9 @@ std::string DesktopOptions::usage() {
            "                  then quit with the script's status\n";
 }
 
-std::string DesktopOptions::languageFromEnvironment() { return HostOptions::localeLanguage(); }
+std::string DesktopOptions::languageFromEnvironment() {
+    return HostOptions::localeLanguage();
+}
 
 std::string DesktopOptions::defaultDataDir() {
     const std::string xdg = environment("XDG_DATA_HOME");

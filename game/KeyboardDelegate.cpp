@@ -4,4 +4,6 @@
 
 KeyboardDelegate::~KeyboardDelegate() = default;
 
-void KeyboardDelegate::setGetal(int) { engine::log("SetGetal in de interface"); }
+void KeyboardDelegate::setGetal(int) {
+    engine::log("SetGetal in de interface");
+}

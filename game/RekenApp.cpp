@@ -23,9 +23,13 @@ constexpr float HD_MIN_FRAME_HEIGHT = 480;
 RekenApp::RekenApp() = default;
 
 // The store lives as long as the application object, which ends only with the process.
-RekenApp::~RekenApp() { engine::safeRelease(status); }
+RekenApp::~RekenApp() {
+    engine::safeRelease(status);
+}
 
-RekenApp* RekenApp::shared() { return static_cast<RekenApp*>(engine::Application::current()); }
+RekenApp* RekenApp::shared() {
+    return static_cast<RekenApp*>(engine::Application::current());
+}
 
 void RekenApp::initGLContextAttrs() {
     engine::GLContextAttrs attrs;
@@ -41,7 +45,8 @@ bool RekenApp::applicationDidFinishLaunching() {
         status->retain();
         status->doLoad();
     }
-    log("Taal string |%s| +++++++++++++++++++++++++++++++++++++++++++++++++++++++++++++++++++", getTaalString());
+    log("Taal string |%s| +++++++++++++++++++++++++++++++++++++++++++++++++++++++++++++++++++",
+        getTaalString());
 
     engine::SceneManager& manager = engine::SceneManager::getInstance();
     if (manager.getView() == nullptr) {
@@ -61,7 +66,8 @@ bool RekenApp::applicationDidFinishLaunching() {
     } else {
         log("SD");
     }
-    view->setDesignResolutionSize(DESIGN_WIDTH, DESIGN_HEIGHT, engine::ResolutionPolicy::StretchToFill);
+    view->setDesignResolutionSize(DESIGN_WIDTH, DESIGN_HEIGHT,
+                                  engine::ResolutionPolicy::StretchToFill);
     manager.setContentScaleFactor(resourceWidth / DESIGN_WIDTH);
     engine::Assets::getInstance().setSearchPaths({folder});
 
@@ -79,9 +85,13 @@ void RekenApp::applicationDidEnterBackground() {
     status->doSave();
 }
 
-void RekenApp::applicationWillEnterForeground() { engine::SceneManager::getInstance().startAnimation(); }
+void RekenApp::applicationWillEnterForeground() {
+    engine::SceneManager::getInstance().startAnimation();
+}
 
-Status* RekenApp::getStatus() { return status; }
+Status* RekenApp::getStatus() {
+    return status;
+}
 
 const char* RekenApp::getTaalString() {
     const std::string code = getCurrentLanguageCode();

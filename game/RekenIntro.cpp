@@ -41,9 +41,13 @@ engine::Scene* RekenIntro::scene() {
     return scene;
 }
 
-RekenIntro* RekenIntro::create() { return engine::createAutoreleased<RekenIntro>(); }
+RekenIntro* RekenIntro::create() {
+    return engine::createAutoreleased<RekenIntro>();
+}
 
-RekenIntro::~RekenIntro() { log("Dealloc"); }
+RekenIntro::~RekenIntro() {
+    log("Dealloc");
+}
 
 bool RekenIntro::init() {
     NativeUtils::unlockAchievement(ACHIEVEMENT_TITLE_SCREEN);
@@ -70,9 +74,18 @@ bool RekenIntro::addGameServiceMenu() {
         engine::Vec2 position;
     };
     const Item items[] = {
-        {"androidsignin.png", "androidsignin_zwart.png", &RekenIntro::gameServicesSignIn, {190, 450}},
-        {"androidleaderboard.png", "androidleaderboard_zwart.png", &RekenIntro::androidLeaderBoard, {290, 450}},
-        {"androidachievement.png", "androidachievement_zwart.png", &RekenIntro::androidAchievement, {240, 450}},
+        {"androidsignin.png",
+         "androidsignin_zwart.png",
+         &RekenIntro::gameServicesSignIn,
+         {190, 450}},
+        {"androidleaderboard.png",
+         "androidleaderboard_zwart.png",
+         &RekenIntro::androidLeaderBoard,
+         {290, 450}},
+        {"androidachievement.png",
+         "androidachievement_zwart.png",
+         &RekenIntro::androidAchievement,
+         {240, 450}},
     };
     engine::Menu* menu = engine::Menu::create();
     if (menu == nullptr) {
@@ -81,7 +94,8 @@ bool RekenIntro::addGameServiceMenu() {
     for (const Item& item : items) {
         auto callback = item.callback;
         engine::ImageMenuItem* button = engine::ImageMenuItem::create(
-            item.normal, item.pressed, [this, callback](engine::Ref* sender) { (this->*callback)(sender); });
+            item.normal, item.pressed,
+            [this, callback](engine::Ref* sender) { (this->*callback)(sender); });
         if (button != nullptr) {
             button->setPosition(item.position);
             menu->addChild(button);
@@ -108,8 +122,8 @@ void RekenIntro::addTitle() {
     addChild(title, 10);
     // Two actions at the same time: the drop-in and the endless pulse.
     title->runAction(engine::EaseBounceOut::create(engine::MoveTo::create(0.5f, {160, 400})));
-    title->runAction(engine::RepeatForever::create(
-        engine::Sequence::create({engine::ScaleTo::create(1.0f, 1.05f), engine::ScaleTo::create(3.3f, 1.0f)})));
+    title->runAction(engine::RepeatForever::create(engine::Sequence::create(
+        {engine::ScaleTo::create(1.0f, 1.05f), engine::ScaleTo::create(3.3f, 1.0f)})));
 }
 
 void RekenIntro::addBackground() {
@@ -122,8 +136,9 @@ void RekenIntro::addBackground() {
 }
 
 void RekenIntro::addStartButton() {
-    engine::ImageMenuItem* start = engine::ImageMenuItem::create(
-        "startselectlevel.png", "startselectlevel_zwart.png", [this](engine::Ref* sender) { menuStartCallback(sender); });
+    engine::ImageMenuItem* start =
+        engine::ImageMenuItem::create("startselectlevel.png", "startselectlevel_zwart.png",
+                                      [this](engine::Ref* sender) { menuStartCallback(sender); });
     engine::Menu* menu = engine::Menu::create();
     if (start == nullptr || menu == nullptr) {
         return;
@@ -152,8 +167,8 @@ void RekenIntro::addPalmTree() {
     palm->setPosition(160, 150);
     palm->setAnchorPoint({0.5f, 0});
     addChild(palm, 50);
-    palm->runAction(engine::RepeatForever::create(
-        engine::Sequence::create({engine::SkewTo::create(4, 5, 0), engine::SkewTo::create(4, -10, 0)})));
+    palm->runAction(engine::RepeatForever::create(engine::Sequence::create(
+        {engine::SkewTo::create(4, 5, 0), engine::SkewTo::create(4, -10, 0)})));
 }
 
 void RekenIntro::gameServicesSignIn(engine::Ref*) {

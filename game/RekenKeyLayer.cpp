@@ -22,26 +22,33 @@ struct KeyPlace {
 
 // Three columns, four rows: 1 2 3 / 4 5 6 / 7 8 9 / cancel 0 OK.
 constexpr KeyPlace KEYS[] = {
-    {1, "key1.png", 110, 220},       {2, "key2.png", 160, 220}, {3, "key3.png", 210, 220},
-    {4, "key4.png", 110, 170},       {5, "key5.png", 160, 170}, {6, "key6.png", 210, 170},
-    {7, "key7.png", 110, 120},       {8, "key8.png", 160, 120}, {9, "key9.png", 210, 120},
-    {11, "keycancel.png", 110, 70},  {0, "key0.png", 160, 70},  {10, "keyok.png", 210, 70},
+    {1, "key1.png", 110, 220},      {2, "key2.png", 160, 220}, {3, "key3.png", 210, 220},
+    {4, "key4.png", 110, 170},      {5, "key5.png", 160, 170}, {6, "key6.png", 210, 170},
+    {7, "key7.png", 110, 120},      {8, "key8.png", 160, 120}, {9, "key9.png", 210, 120},
+    {11, "keycancel.png", 110, 70}, {0, "key0.png", 160, 70},  {10, "keyok.png", 210, 70},
 };
 
 constexpr int RESET_ABOVE = 1000;
 constexpr float ATTENTION_SECONDS = 4.0f;
 
 engine::Action* pressPulse() {
-    return engine::Sequence::create({engine::ScaleTo::create(0.1f, 1.3f), engine::ScaleTo::create(0.1f, 1.0f)});
+    return engine::Sequence::create(
+        {engine::ScaleTo::create(0.1f, 1.3f), engine::ScaleTo::create(0.1f, 1.0f)});
 }
 
 } // namespace
 
-RekenKeyLayer::RekenKeyLayer() { log("RekenKeyLayer::RekenKeyLayer()"); }
+RekenKeyLayer::RekenKeyLayer() {
+    log("RekenKeyLayer::RekenKeyLayer()");
+}
 
-RekenKeyLayer::~RekenKeyLayer() { log("RekenKeyLayer::~RekenKeyLayer()"); }
+RekenKeyLayer::~RekenKeyLayer() {
+    log("RekenKeyLayer::~RekenKeyLayer()");
+}
 
-RekenKeyLayer* RekenKeyLayer::create() { return engine::createAutoreleased<RekenKeyLayer>(); }
+RekenKeyLayer* RekenKeyLayer::create() {
+    return engine::createAutoreleased<RekenKeyLayer>();
+}
 
 bool RekenKeyLayer::init() {
     if (!Layer::init()) {
@@ -110,7 +117,9 @@ bool RekenKeyLayer::onTouchBegan(engine::Touch* touch) {
 
 void RekenKeyLayer::onTouchMoved(engine::Touch*) {}
 
-void RekenKeyLayer::onTouchEnded(engine::Touch*) { log("TouchEnded reken key layer"); }
+void RekenKeyLayer::onTouchEnded(engine::Touch*) {
+    log("TouchEnded reken key layer");
+}
 
 void RekenKeyLayer::doKey(int parGetal, engine::Node* key) {
     if (key != nullptr) {

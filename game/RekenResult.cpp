@@ -29,7 +29,8 @@ constexpr int NOT_ANSWERED = -10000;
 
 engine::BitmapFontLabel* addRowLabel(engine::Node* cell, const char* font, engine::Vec2 anchor,
                                      engine::Vec2 position, int tag) {
-    engine::BitmapFontLabel* label = engine::BitmapFontLabel::create(std::string(PLACEHOLDER_LENGTH, '.'), font);
+    engine::BitmapFontLabel* label =
+        engine::BitmapFontLabel::create(std::string(PLACEHOLDER_LENGTH, '.'), font);
     if (label != nullptr) {
         label->setAnchorPoint(anchor);
         label->setPosition(position);
@@ -60,11 +61,17 @@ engine::TableViewCell* newRow() {
 
 } // namespace
 
-RekenResult::RekenResult() { log("Constructor RekenResult"); }
+RekenResult::RekenResult() {
+    log("Constructor RekenResult");
+}
 
-RekenResult::~RekenResult() { log("Dealloc"); }
+RekenResult::~RekenResult() {
+    log("Dealloc");
+}
 
-RekenResult* RekenResult::create() { return engine::createAutoreleased<RekenResult>(); }
+RekenResult* RekenResult::create() {
+    return engine::createAutoreleased<RekenResult>();
+}
 
 bool RekenResult::init() {
     if (!Layer::init()) {
@@ -79,8 +86,9 @@ bool RekenResult::init() {
         addChild(table, 10, TAG_TABLE);
         table->reloadData();
     }
-    engine::ImageMenuItem* button = engine::ImageMenuItem::create(
-        "startselectlevel.png", "startselectlevel_zwart.png", [this](engine::Ref* sender) { menuStartCallback(sender); });
+    engine::ImageMenuItem* button =
+        engine::ImageMenuItem::create("startselectlevel.png", "startselectlevel_zwart.png",
+                                      [this](engine::Ref* sender) { menuStartCallback(sender); });
     engine::Menu* menu = engine::Menu::create();
     if (button != nullptr && menu != nullptr) {
         button->setScale(0.5f);
@@ -114,9 +122,13 @@ void RekenResult::tableCellTouched(engine::TableView*, engine::TableViewCell* ce
     log("cell touched at index: %i", cell != nullptr ? static_cast<int>(cell->getIdx()) : -1);
 }
 
-engine::Size RekenResult::tableCellSizeForIndex(engine::TableView*, ssize_t) { return {ROW_WIDTH, ROW_HEIGHT}; }
+engine::Size RekenResult::tableCellSizeForIndex(engine::TableView*, ssize_t) {
+    return {ROW_WIDTH, ROW_HEIGHT};
+}
 
-ssize_t RekenResult::numberOfCellsInTableView(engine::TableView*) { return static_cast<ssize_t>(sommen.size()); }
+ssize_t RekenResult::numberOfCellsInTableView(engine::TableView*) {
+    return static_cast<ssize_t>(sommen.size());
+}
 
 engine::TableViewCell* RekenResult::tableCellAtIndex(engine::TableView* table, ssize_t index) {
     engine::TableViewCell* cell = table->dequeueCell();
@@ -137,7 +149,8 @@ engine::TableViewCell* RekenResult::tableCellAtIndex(engine::TableView* table, s
     const int given = som->getGegevenUitkomst();
     // An exercise left without an answer (the level was left early) shows no answer.
     if (answer != nullptr) {
-        answer->setString(given == NOT_ANSWERED ? std::string() : PelmoraUtils::formatString("%d", given));
+        answer->setString(given == NOT_ANSWERED ? std::string()
+                                                : PelmoraUtils::formatString("%d", given));
     }
     if (mark != nullptr) {
         const bool right = given != NOT_ANSWERED && som->getJuisteUitkomst() == given;

@@ -14,7 +14,9 @@ class TableViewCell;
 } // namespace engine
 
 // The results list after a level: one row per exercise with the given answer and a mark.
-class RekenResult : public engine::Layer, public engine::TableViewDataSource, public engine::TableViewDelegate {
+class RekenResult : public engine::Layer,
+                    public engine::TableViewDataSource,
+                    public engine::TableViewDelegate {
 public:
     static constexpr int TAG_TABLE = 2015012101;
     static constexpr int TAG_EXERCISE = 2015012102;

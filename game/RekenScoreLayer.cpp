@@ -21,10 +21,10 @@ namespace {
 const engine::Vec2 LEVEL_LABEL_POSITION{57, 457};
 
 // The labels start with a placeholder of full stops that the real text replaces.
-engine::BitmapFontLabel* addLabel(engine::Layer* layer, const char* font, int placeholderLength, engine::Vec2 at,
-                                  float scale, int z) {
-    engine::BitmapFontLabel* label =
-        engine::BitmapFontLabel::create(std::string(static_cast<size_t>(placeholderLength), '.'), font);
+engine::BitmapFontLabel* addLabel(engine::Layer* layer, const char* font, int placeholderLength,
+                                  engine::Vec2 at, float scale, int z) {
+    engine::BitmapFontLabel* label = engine::BitmapFontLabel::create(
+        std::string(static_cast<size_t>(placeholderLength), '.'), font);
     if (label == nullptr) {
         return nullptr;
     }
@@ -35,7 +35,9 @@ engine::BitmapFontLabel* addLabel(engine::Layer* layer, const char* font, int pl
 }
 } // namespace
 
-RekenScoreLayer* RekenScoreLayer::create() { return engine::createAutoreleased<RekenScoreLayer>(); }
+RekenScoreLayer* RekenScoreLayer::create() {
+    return engine::createAutoreleased<RekenScoreLayer>();
+}
 
 bool RekenScoreLayer::init() {
     if (!Layer::init()) {
@@ -76,7 +78,8 @@ void RekenScoreLayer::setLevel(int newLevel) {
         return;
     }
     const bool spanish = std::strncmp(RekenApp::shared()->getTaalString(), "_es", 3) == 0;
-    levelBanner->setString(PelmoraUtils::formatString(spanish ? "Nivel: %d" : "Level: %d", newLevel));
+    levelBanner->setString(
+        PelmoraUtils::formatString(spanish ? "Nivel: %d" : "Level: %d", newLevel));
     levelBanner->setPosition(LEVEL_LABEL_POSITION);
     levelBanner->setScale(0.7f);
     levelBanner->runAction(engine::Sequence::create({
@@ -87,9 +90,13 @@ void RekenScoreLayer::setLevel(int newLevel) {
     }));
 }
 
-void RekenScoreLayer::doGescoord(std::int64_t punten) { huidigeScore += punten; }
+void RekenScoreLayer::doGescoord(std::int64_t punten) {
+    huidigeScore += punten;
+}
 
-void RekenScoreLayer::updateGameScore(float) { bijwerkenScore(); }
+void RekenScoreLayer::updateGameScore(float) {
+    bijwerkenScore();
+}
 
 void RekenScoreLayer::bijwerkenScore() {
     if (huidigeScore - getoondeScore >= 1) {

@@ -44,11 +44,13 @@ constexpr int MAX_STARS = 270;
 const engine::Vec2 OFF_RIGHT{480, 240};
 const engine::Vec2 OFF_LEFT{-160, 240};
 
-Status* status() { return RekenApp::shared()->getStatus(); }
+Status* status() {
+    return RekenApp::shared()->getStatus();
+}
 
 engine::BitmapFontLabel* centredLabel(const char* font, int placeholderLength) {
-    return engine::BitmapFontLabel::create(std::string(static_cast<size_t>(placeholderLength), '.'), font, 0,
-                                           engine::TextAlignment::Center);
+    return engine::BitmapFontLabel::create(std::string(static_cast<size_t>(placeholderLength), '.'),
+                                           font, 0, engine::TextAlignment::Center);
 }
 
 // A move that springs elastically, with its own start and target.
@@ -80,7 +82,9 @@ engine::Scene* RekenSelectLevel::scene() {
     return scene;
 }
 
-RekenSelectLevel* RekenSelectLevel::create() { return engine::createAutoreleased<RekenSelectLevel>(); }
+RekenSelectLevel* RekenSelectLevel::create() {
+    return engine::createAutoreleased<RekenSelectLevel>();
+}
 
 RekenSelectLevel::~RekenSelectLevel() {
     engine::safeRelease(levelsArray);
@@ -88,27 +92,35 @@ RekenSelectLevel::~RekenSelectLevel() {
     engine::safeRelease(controlsArray);
 }
 
-void RekenSelectLevel::setLevelsArray(engine::Array* array) { replaceArray(levelsArray, array); }
-void RekenSelectLevel::setPageArray(engine::Array* array) { replaceArray(pageArray, array); }
-void RekenSelectLevel::setControlsArray(engine::Array* array) { replaceArray(controlsArray, array); }
+void RekenSelectLevel::setLevelsArray(engine::Array* array) {
+    replaceArray(levelsArray, array);
+}
+void RekenSelectLevel::setPageArray(engine::Array* array) {
+    replaceArray(pageArray, array);
+}
+void RekenSelectLevel::setControlsArray(engine::Array* array) {
+    replaceArray(controlsArray, array);
+}
 
 engine::Sprite* RekenSelectLevel::tile(int index) const {
-    return levelsArray != nullptr ? static_cast<engine::Sprite*>(levelsArray->objectAtIndex(static_cast<size_t>(index)))
+    return levelsArray != nullptr ? static_cast<engine::Sprite*>(
+                                        levelsArray->objectAtIndex(static_cast<size_t>(index)))
                                   : nullptr;
 }
 
 engine::Sprite* RekenSelectLevel::control(int index) const {
-    return controlsArray != nullptr
-               ? static_cast<engine::Sprite*>(controlsArray->objectAtIndex(static_cast<size_t>(index)))
-               : nullptr;
+    return controlsArray != nullptr ? static_cast<engine::Sprite*>(
+                                          controlsArray->objectAtIndex(static_cast<size_t>(index)))
+                                    : nullptr;
 }
 
 bool RekenSelectLevel::init() {
     if (!Layer::init()) {
         return false;
     }
-    const engine::Vec2 slots[TILES_PER_PAGE] = {{60, 350}, {160, 350}, {260, 350}, {60, 250}, {160, 250},
-                                                {260, 250}, {60, 150}, {160, 150}, {260, 150}};
+    const engine::Vec2 slots[TILES_PER_PAGE] = {{60, 350}, {160, 350}, {260, 350},
+                                                {60, 250}, {160, 250}, {260, 250},
+                                                {60, 150}, {160, 150}, {260, 150}};
     for (int i = 0; i < TILES_PER_PAGE; ++i) {
         tegelPosities[i] = slots[i];
     }
@@ -150,8 +162,8 @@ bool RekenSelectLevel::init() {
         title->setPosition(190, 440);
         addChild(title, 5);
     }
-    engine::ImageMenuItem* menuButton =
-        engine::ImageMenuItem::create("menu.png", "menu_zwart.png", [this](engine::Ref* sender) { doMenu(sender); });
+    engine::ImageMenuItem* menuButton = engine::ImageMenuItem::create(
+        "menu.png", "menu_zwart.png", [this](engine::Ref* sender) { doMenu(sender); });
     engine::Menu* menu = engine::Menu::create();
     if (menuButton != nullptr && menu != nullptr) {
         menuButton->setScale(0.5f);
@@ -223,7 +235,8 @@ void RekenSelectLevel::addBackgroundParticles() {
     particles->setStartSize(20);
     particles->setStartSizeVariance(50);
     particles->setEndSize(-1);
-    particles->setEmissionRate(static_cast<float>(particles->getTotalParticles()) / particles->getLife());
+    particles->setEmissionRate(static_cast<float>(particles->getTotalParticles()) /
+                               particles->getLife());
     particles->setBlendAdditive(true);
     particles->setAutoRemoveOnFinish(true);
     backgroundParticles = particles;
@@ -286,8 +299,8 @@ void RekenSelectLevel::addStar(engine::Sprite* levelTile, engine::Vec2 position,
         glow->setPosition(position);
         levelTile->addChild(glow, 10);
         const float period = 0.5f + static_cast<float>(Random::next() % 10) / 10.0f;
-        glow->runAction(engine::RepeatForever::create(
-            engine::Sequence::create({engine::ScaleTo::create(period, 1.2f), engine::ScaleTo::create(period, 0.8f)})));
+        glow->runAction(engine::RepeatForever::create(engine::Sequence::create(
+            {engine::ScaleTo::create(period, 1.2f), engine::ScaleTo::create(period, 0.8f)})));
     }
     if (engine::Sprite* star = engine::Sprite::create("ster50.png")) {
         star->setPosition(position);
@@ -296,7 +309,8 @@ void RekenSelectLevel::addStar(engine::Sprite* levelTile, engine::Vec2 position,
 }
 
 engine::Sprite* RekenSelectLevel::maakLevelSprite(int level, int kind) {
-    engine::Sprite* levelTile = engine::Sprite::create(kind == KIND_UNLOCKED ? "levelschild.png" : "levelschildzwart.png");
+    engine::Sprite* levelTile =
+        engine::Sprite::create(kind == KIND_UNLOCKED ? "levelschild.png" : "levelschildzwart.png");
     if (levelTile == nullptr) {
         return nullptr;
     }
@@ -319,8 +333,8 @@ engine::Sprite* RekenSelectLevel::maakLevelSprite(int level, int kind) {
             levelTile->addChild(lock, 15);
         }
     } else if (engine::BitmapFontLabel* score = centredLabel("ravie35.fnt", 37)) {
-        score->setString(
-            PelmoraUtils::formatString("%lld", static_cast<long long>(status()->getHighScoreLevel(level))));
+        score->setString(PelmoraUtils::formatString(
+            "%lld", static_cast<long long>(status()->getHighScoreLevel(level))));
         score->setPosition(50, 25);
         score->setScale(1.2f);
         levelTile->addChild(score, 200);
@@ -334,7 +348,8 @@ void RekenSelectLevel::pageIn(int page) {
             levelTile->stopAllActions();
             levelTile->runAction(engine::Sequence::create({
                 engine::DelayTime::create(0.6f),
-                engine::EaseElasticOut::create(engine::MoveTo::create(0.5f, tegelPosities[i % TILES_PER_PAGE]), 0.4f),
+                engine::EaseElasticOut::create(
+                    engine::MoveTo::create(0.5f, tegelPosities[i % TILES_PER_PAGE]), 0.4f),
             }));
         }
     }
@@ -382,30 +397,36 @@ void RekenSelectLevel::vanPaginaNaarPagina(int from, int to) {
 void RekenSelectLevel::showVolgendeVorige() {
     for (int j = 0; j < PAGES && pageArray != nullptr; ++j) {
         auto* dot = static_cast<engine::Sprite*>(pageArray->objectAtIndex(static_cast<size_t>(j)));
-        engine::Sprite* image = engine::Sprite::create(huidigePagina == j + 1 ? "pagina.png" : "paginazwart.png");
+        engine::Sprite* image =
+            engine::Sprite::create(huidigePagina == j + 1 ? "pagina.png" : "paginazwart.png");
         if (dot != nullptr && image != nullptr) {
             dot->setTexture(image->getTexture());
         }
     }
     if (engine::Sprite* next = control(1)) {
         next->stopAllActions();
-        next->runAction(elasticIn(huidigePagina == PAGES ? engine::Vec2{400, 240} : engine::Vec2{320, 240}, 0.3f));
+        next->runAction(elasticIn(
+            huidigePagina == PAGES ? engine::Vec2{400, 240} : engine::Vec2{320, 240}, 0.3f));
     }
     if (engine::Sprite* previous = control(0)) {
         previous->stopAllActions();
-        previous->runAction(elasticIn(huidigePagina == 1 ? engine::Vec2{-80, 240} : engine::Vec2{0, 240}, 0.3f));
+        previous->runAction(
+            elasticIn(huidigePagina == 1 ? engine::Vec2{-80, 240} : engine::Vec2{0, 240}, 0.3f));
     }
 }
 
 int RekenSelectLevel::geefTegelIndex(engine::Vec2 point) const {
-    if (engine::Sprite* previous = control(0); previous != nullptr && previous->getBoundingBox().containsPoint(point)) {
+    if (engine::Sprite* previous = control(0);
+        previous != nullptr && previous->getBoundingBox().containsPoint(point)) {
         return INDEX_PREVIOUS;
     }
-    if (engine::Sprite* next = control(1); next != nullptr && next->getBoundingBox().containsPoint(point)) {
+    if (engine::Sprite* next = control(1);
+        next != nullptr && next->getBoundingBox().containsPoint(point)) {
         return INDEX_NEXT;
     }
     for (int i = LEVELS - 1; i >= 0; --i) {
-        if (engine::Sprite* levelTile = tile(i); levelTile != nullptr && levelTile->getBoundingBox().containsPoint(point)) {
+        if (engine::Sprite* levelTile = tile(i);
+            levelTile != nullptr && levelTile->getBoundingBox().containsPoint(point)) {
             return i;
         }
     }

@@ -34,9 +34,13 @@ const engine::Vec2 CHOICE_POSITIONS[] = {{160, 240}, {160, 192}, {160, 144}};
 
 RekenTafelLayer::RekenTafelLayer() = default;
 
-RekenTafelLayer::~RekenTafelLayer() { log("Dealloc RekenTafelLayer"); }
+RekenTafelLayer::~RekenTafelLayer() {
+    log("Dealloc RekenTafelLayer");
+}
 
-RekenTafelLayer* RekenTafelLayer::create() { return engine::createAutoreleased<RekenTafelLayer>(); }
+RekenTafelLayer* RekenTafelLayer::create() {
+    return engine::createAutoreleased<RekenTafelLayer>();
+}
 
 engine::Scene* RekenTafelLayer::scene() {
     engine::Scene* scene = engine::Scene::create();
@@ -82,7 +86,8 @@ bool RekenTafelLayer::init() {
 
 bool RekenTafelLayer::maakAntwoordKnoppen() {
     using Callback = void (RekenTafelLayer::*)(engine::Ref*);
-    const Callback callbacks[] = {&RekenTafelLayer::uitkomst1Callback, &RekenTafelLayer::uitkomst2Callback,
+    const Callback callbacks[] = {&RekenTafelLayer::uitkomst1Callback,
+                                  &RekenTafelLayer::uitkomst2Callback,
                                   &RekenTafelLayer::uitkomst3Callback};
     engine::Menu* menu = engine::Menu::create();
     if (menu == nullptr) {
@@ -91,7 +96,8 @@ bool RekenTafelLayer::maakAntwoordKnoppen() {
     for (int i = 0; i < 3; ++i) {
         const Callback callback = callbacks[i];
         engine::ImageMenuItem* item = engine::ImageMenuItem::create(
-            "keynumber.png", "keynumber.png", [this, callback](engine::Ref* sender) { (this->*callback)(sender); });
+            "keynumber.png", "keynumber.png",
+            [this, callback](engine::Ref* sender) { (this->*callback)(sender); });
         if (item == nullptr) {
             return false;
         }
@@ -131,7 +137,8 @@ void RekenTafelLayer::onEnter() {
     toonHuidigeSom();
 }
 
-engine::Node* RekenTafelLayer::labelWithTag(int tag, const char* font, engine::Vec2 position, float scale) {
+engine::Node* RekenTafelLayer::labelWithTag(int tag, const char* font, engine::Vec2 position,
+                                            float scale) {
     if (engine::Node* existing = getChildByTag(tag)) {
         return existing;
     }
@@ -171,7 +178,8 @@ void RekenTafelLayer::toonHuidigeSom() {
     setText(labelWithTag(TAG_QUESTION, "ravie70.fnt", {160, 336}, 1), som->somString);
     const int keuzes[] = {som->getKeuze1(), som->getKeuze2(), som->getKeuze3()};
     for (int i = 0; i < 3; ++i) {
-        engine::Node* choice = labelWithTag(TAG_CHOICE_1 + i, "ravie70.fnt", CHOICE_POSITIONS[i], 1);
+        engine::Node* choice =
+            labelWithTag(TAG_CHOICE_1 + i, "ravie70.fnt", CHOICE_POSITIONS[i], 1);
         setText(choice, PelmoraUtils::formatString("%d", keuzes[i]));
         if (choice != nullptr && metKeyboard) {
             choice->setVisible(false);

@@ -49,8 +49,8 @@ Texts textsFor(const char* suffix) {
 }
 
 void addLabel(engine::Node* layer, const std::string& text, engine::Vec2 position) {
-    if (engine::BitmapFontLabel* label = engine::BitmapFontLabel::create(text, "ravie70.fnt", 0,
-                                                                         engine::TextAlignment::Center)) {
+    if (engine::BitmapFontLabel* label = engine::BitmapFontLabel::create(
+            text, "ravie70.fnt", 0, engine::TextAlignment::Center)) {
         label->setPosition(position);
         layer->addChild(label, OVERLAY_TEXT_Z);
     }
@@ -76,8 +76,8 @@ int RekenTafelLayer::beoordeel(std::int64_t score) const {
 
 void RekenTafelLayer::toonOverlay() {
     const Texts texts = textsFor(RekenApp::shared()->getTaalString());
-    engine::ImageMenuItem* proceed =
-        engine::ImageMenuItem::create("score.png", "score.png", [this](engine::Ref* sender) { eindeScene(sender); });
+    engine::ImageMenuItem* proceed = engine::ImageMenuItem::create(
+        "score.png", "score.png", [this](engine::Ref* sender) { eindeScene(sender); });
     engine::Menu* menu = engine::Menu::create();
     if (proceed != nullptr && menu != nullptr) {
         proceed->setScale(1.1f);
@@ -143,8 +143,9 @@ void RekenTafelLayer::klaar() {
     status->setUnlockLevel(next);
     log("Unlocklevel %d saved.", next);
     if (engine::BitmapFontLabel* notice = engine::BitmapFontLabel::create(
-            PelmoraUtils::formatString(textsFor(RekenApp::shared()->getTaalString()).unlocked, next), "ravie70.fnt",
-            0, engine::TextAlignment::Center)) {
+            PelmoraUtils::formatString(textsFor(RekenApp::shared()->getTaalString()).unlocked,
+                                       next),
+            "ravie70.fnt", 0, engine::TextAlignment::Center)) {
         notice->setPosition(160, 120);
         addChild(notice, OVERLAY_TEXT_Z);
     }
@@ -164,5 +165,6 @@ void RekenTafelLayer::eindeScene(engine::Ref*) {
     }
     scene->addChild(results);
     results->setSommen(sommen);
-    engine::SceneManager::getInstance().replaceScene(engine::TransitionFade::create(0.5f, scene, {0, 0, 0}));
+    engine::SceneManager::getInstance().replaceScene(
+        engine::TransitionFade::create(0.5f, scene, {0, 0, 0}));
 }

@@ -44,7 +44,9 @@ template <class Predicate> Node* findNode(Node* root, Predicate accept) {
     return nullptr;
 }
 
-bool hasType(const Node* node, const char* type) { return std::strcmp(node->getTypeName(), type) == 0; }
+bool hasType(const Node* node, const char* type) {
+    return std::strcmp(node->getTypeName(), type) == 0;
+}
 
 // A node and all its ancestors stand still.
 bool isSettled(const Node* node) {
@@ -83,17 +85,26 @@ bool solve(const std::string& question, int& answer) {
         return false;
     }
     switch (sign) {
-    case '+': answer = a + b; return true;
-    case '-': answer = a - b; return true;
-    case 'x': answer = a * b; return true;
-    case ':': return b != 0 && (answer = a / b, true);
-    default: return false;
+    case '+':
+        answer = a + b;
+        return true;
+    case '-':
+        answer = a - b;
+        return true;
+    case 'x':
+        answer = a * b;
+        return true;
+    case ':':
+        return b != 0 && (answer = a / b, true);
+    default:
+        return false;
     }
 }
 
 } // namespace
 
-AutoPlayer::AutoPlayer(HeadlessHost& playerHost, double answerDelaySeconds, double mistakeProbability)
+AutoPlayer::AutoPlayer(HeadlessHost& playerHost, double answerDelaySeconds,
+                       double mistakeProbability)
     : host(playerHost), answerDelay(answerDelaySeconds), mistakes(mistakeProbability) {}
 
 AutoPlayer::Screen AutoPlayer::currentScreen(Node*& layer) const {
@@ -126,7 +137,8 @@ AutoPlayer::Screen AutoPlayer::currentScreen(Node*& layer) const {
 
 void AutoPlayer::tapNode(const Node* node) {
     const engine::Size size = node->getContentSize();
-    const engine::Rect box = node->getNodeToWorldTransform().applyToRect({0, 0, size.width, size.height});
+    const engine::Rect box =
+        node->getNodeToWorldTransform().applyToRect({0, 0, size.width, size.height});
     host.tap({box.origin.x + box.size.width / 2, box.origin.y + box.size.height / 2});
 }
 
@@ -136,7 +148,9 @@ void AutoPlayer::moment(const char* name) {
     }
 }
 
-bool AutoPlayer::decideMistake() { return std::uniform_real_distribution<double>(0, 1)(dice) < mistakes; }
+bool AutoPlayer::decideMistake() {
+    return std::uniform_real_distribution<double>(0, 1)(dice) < mistakes;
+}
 
 void AutoPlayer::stepTitle(Node* layer) {
     Node* start = menuItemWithImage(layer, "startselectlevel.png");
@@ -150,11 +164,13 @@ void AutoPlayer::stepLevelSelection(Node* layer) {
     const int unlock = RekenApp::shared()->getStatus()->getUnlockLevel();
     const std::string wanted = std::to_string(unlock);
     Node* tile = findNode(layer, [&](Node* n) {
-        if (!hasType(n, "Sprite") || dynamic_cast<engine::Sprite*>(n)->getImageName() != "levelschild.png") {
+        if (!hasType(n, "Sprite") ||
+            dynamic_cast<engine::Sprite*>(n)->getImageName() != "levelschild.png") {
             return false;
         }
-        return std::any_of(n->getChildren().begin(), n->getChildren().end(),
-                           [&](Node* c) { return hasType(c, "BitmapFontLabel") && labelText(c) == wanted; });
+        return std::any_of(n->getChildren().begin(), n->getChildren().end(), [&](Node* c) {
+            return hasType(c, "BitmapFontLabel") && labelText(c) == wanted;
+        });
     });
     if (tile == nullptr) {
         return;
@@ -168,7 +184,8 @@ void AutoPlayer::stepLevelSelection(Node* layer) {
         tapNode(tile);
         return;
     }
-    Node* arrow = spriteWithImage(layer, x >= SCREEN_WIDTH ? "volgendepagina.png" : "vorigepagina.png");
+    Node* arrow =
+        spriteWithImage(layer, x >= SCREEN_WIDTH ? "volgendepagina.png" : "vorigepagina.png");
     if (arrow != nullptr && isSettled(arrow)) {
         tapNode(arrow);
     }
@@ -257,7 +274,8 @@ void AutoPlayer::stepPlay(Node* layer) {
     answerExercise(layer, question);
     // Answered when the screen moved on (the last answer leaves the progress text as it was).
     Node* after = layer->getChildByTag(TAG_PROGRESS);
-    if (after == nullptr || labelText(after) != before || menuItemWithImage(layer, "score.png") != nullptr) {
+    if (after == nullptr || labelText(after) != before ||
+        menuItemWithImage(layer, "score.png") != nullptr) {
         answeredProgress = before;
     }
 }
@@ -271,7 +289,8 @@ void AutoPlayer::stepResults(Node* layer) {
 }
 
 bool AutoPlayer::play(int levels, std::string& error) {
-    const long frameLimit = static_cast<long>(levels + 1) * MAX_SECONDS_PER_LEVEL * FRAMES_PER_SECOND;
+    const long frameLimit =
+        static_cast<long>(levels + 1) * MAX_SECONDS_PER_LEVEL * FRAMES_PER_SECOND;
     Screen previous = Screen::Unknown;
     for (long frame = 0; levelsPlayed < levels; ++frame) {
         if (frame > frameLimit) {
@@ -291,11 +310,20 @@ bool AutoPlayer::play(int levels, std::string& error) {
             previous = screen;
         }
         switch (screen) {
-        case Screen::Title: stepTitle(layer); break;
-        case Screen::LevelSelection: stepLevelSelection(layer); break;
-        case Screen::Play: stepPlay(layer); break;
-        case Screen::Results: stepResults(layer); break;
-        case Screen::Unknown: break;
+        case Screen::Title:
+            stepTitle(layer);
+            break;
+        case Screen::LevelSelection:
+            stepLevelSelection(layer);
+            break;
+        case Screen::Play:
+            stepPlay(layer);
+            break;
+        case Screen::Results:
+            stepResults(layer);
+            break;
+        case Screen::Unknown:
+            break;
         }
         host.advanceFrames(1);
     }
@@ -309,6 +337,7 @@ std::string AutoPlayer::summary() const {
     const int unlock = status != nullptr ? status->getUnlockLevel() : 0;
     const int stars = status != nullptr ? status->getTotalStars() : 0;
     const int points = status != nullptr ? status->getTotalPoints() : 0;
-    return engine::format("autoplay: %d levels, %d faultless, unlock level %d, stars %d/270, total points %d",
-                          levelsPlayed, levelsFaultless, unlock, stars, points);
+    return engine::format(
+        "autoplay: %d levels, %d faultless, unlock level %d, stars %d/270, total points %d",
+        levelsPlayed, levelsFaultless, unlock, stars, points);
 }

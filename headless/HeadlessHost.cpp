@@ -83,7 +83,8 @@ void HeadlessHost::openLog() {
 bool HeadlessHost::findAssets(std::string& error) {
     std::vector<std::string> candidates = {executableFolder() + "/assets", REKEN_SOURCE_ASSETS_DIR};
     if (!options.assetsDir.empty()) {
-        // A folder asked for by name is the only one: falling back would run other assets unnoticed.
+        // A folder asked for by name is the only one: falling back would run other assets
+        // unnoticed.
         candidates = {options.assetsDir};
     }
     std::string looked;
@@ -116,8 +117,10 @@ bool HeadlessHost::start(std::string& error) {
     }
     engine::DeviceInfo& device = engine::DeviceInfo::getInstance();
     device.setLanguageCode(options.language);
-    device.setDefaultFrameSize({static_cast<float>(options.frameWidth), static_cast<float>(options.frameHeight)});
-    engine::SettingsStore::getInstance().setBackend(std::make_unique<engine::FileSettingsBackend>(dataDir));
+    device.setDefaultFrameSize(
+        {static_cast<float>(options.frameWidth), static_cast<float>(options.frameHeight)});
+    engine::SettingsStore::getInstance().setBackend(
+        std::make_unique<engine::FileSettingsBackend>(dataDir));
 
     rekenNativeEntry(nullptr);
     engine::Application* app = engine::Application::current();

@@ -16,7 +16,8 @@ bool parseNumber(const std::string& text, double& value) {
 } // namespace
 
 std::string HeadlessOptions::usage() {
-    return "usage: headless [--data-dir DIR] [--lang CODE] [--frame WxH] [--log FILE|-] [--assets DIR]\n"
+    return "usage: headless [--data-dir DIR] [--lang CODE] [--frame WxH] [--log FILE|-] [--assets "
+           "DIR]\n"
            "                [--script FILE|-] [--autoplay N [--answer-delay S] [--mistakes P]]\n"
            "                [--screenshots DIR]\n";
 }
@@ -40,38 +41,49 @@ bool HeadlessOptions::parse(int argc, char** argv, std::string& error) {
         std::string text;
         double number = 0;
         if (option == "--data-dir") {
-            if (!value(dataDir)) return false;
+            if (!value(dataDir))
+                return false;
         } else if (option == "--lang") {
-            if (!value(language)) return false;
+            if (!value(language))
+                return false;
         } else if (option == "--frame") {
-            if (!value(text)) return false;
+            if (!value(text))
+                return false;
             if (!HostOptions::parseSize(text, frameWidth, frameHeight)) {
                 error = "bad frame size '" + text + "' (expected WxH, e.g. 640x960)";
                 return false;
             }
         } else if (option == "--log") {
-            if (!value(logFile)) return false;
+            if (!value(logFile))
+                return false;
         } else if (option == "--assets") {
-            if (!value(assetsDir)) return false;
+            if (!value(assetsDir))
+                return false;
         } else if (option == "--screenshots") {
-            if (!value(screenshotsDir)) return false;
+            if (!value(screenshotsDir))
+                return false;
         } else if (option == "--script") {
-            if (!value(script)) return false;
+            if (!value(script))
+                return false;
         } else if (option == "--autoplay") {
-            if (!value(text)) return false;
-            if (!parseNumber(text, number) || number < 1 || number > 100000 || number != static_cast<int>(number)) {
+            if (!value(text))
+                return false;
+            if (!parseNumber(text, number) || number < 1 || number > 100000 ||
+                number != static_cast<int>(number)) {
                 error = "bad level count '" + text + "'";
                 return false;
             }
             autoplayLevels = static_cast<int>(number);
         } else if (option == "--answer-delay") {
-            if (!value(text)) return false;
+            if (!value(text))
+                return false;
             if (!parseNumber(text, answerDelay) || answerDelay < 0 || answerDelay > 3600) {
                 error = "bad answer delay '" + text + "'";
                 return false;
             }
         } else if (option == "--mistakes") {
-            if (!value(text)) return false;
+            if (!value(text))
+                return false;
             if (!parseNumber(text, mistakes) || mistakes < 0 || mistakes > 1) {
                 error = "bad mistake probability '" + text + "' (0 to 1)";
                 return false;

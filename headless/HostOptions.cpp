@@ -6,8 +6,8 @@
 bool HostOptions::parseSize(const std::string& text, int& width, int& height) {
     int w = 0, h = 0;
     char x = 0, rest = 0;
-    if (std::sscanf(text.c_str(), "%d%c%d%c", &w, &x, &h, &rest) != 3 || (x != 'x' && x != 'X') || w <= 0 ||
-        h <= 0 || w > MAX_SIDE || h > MAX_SIDE) {
+    if (std::sscanf(text.c_str(), "%d%c%d%c", &w, &x, &h, &rest) != 3 || (x != 'x' && x != 'X') ||
+        w <= 0 || h <= 0 || w > MAX_SIDE || h > MAX_SIDE) {
         return false;
     }
     width = w;

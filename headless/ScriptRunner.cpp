@@ -39,7 +39,8 @@ bool toCoordinate(const std::string& text, float& value) {
 
 bool toFrames(const std::string& text, long& frames) {
     double number = 0;
-    if (!toNumber(text, number) || number < 0 || number > MAX_FRAMES || number != std::floor(number)) {
+    if (!toNumber(text, number) || number < 0 || number > MAX_FRAMES ||
+        number != std::floor(number)) {
         return false;
     }
     frames = static_cast<long>(number);
@@ -120,7 +121,8 @@ int ScriptRunner::run(std::istream& input, const std::string& sourceName, bool a
         int status = 0;
         std::string message;
         if (!execute(line, quit, status, message)) {
-            std::fprintf(stderr, "%s:%d: bad script line: %s\n", sourceName.c_str(), lineNumber, line.c_str());
+            std::fprintf(stderr, "%s:%d: bad script line: %s\n", sourceName.c_str(), lineNumber,
+                         line.c_str());
             return EXIT_BAD_LINE;
         }
         if (!message.empty()) {

@@ -55,8 +55,8 @@ ScriptRunner::Screenshot makeScreenshotter(const HeadlessOptions& options) {
 #endif
 }
 
-int runScript(HeadlessHost& host, const HeadlessOptions& options, const ScriptRunner::Screenshot& screenshot,
-              bool& quit) {
+int runScript(HeadlessHost& host, const HeadlessOptions& options,
+              const ScriptRunner::Screenshot& screenshot, bool& quit) {
     ScriptRunner runner(host, screenshot);
     int status = 0;
     if (options.script == "-") {
@@ -73,7 +73,8 @@ int runScript(HeadlessHost& host, const HeadlessOptions& options, const ScriptRu
     return status;
 }
 
-int runAutoplay(HeadlessHost& host, const HeadlessOptions& options, const ScriptRunner::Screenshot& screenshot) {
+int runAutoplay(HeadlessHost& host, const HeadlessOptions& options,
+                const ScriptRunner::Screenshot& screenshot) {
     AutoPlayer player(host, options.answerDelay, options.mistakes);
     int status = 0;
     if (!options.screenshotsDir.empty()) {

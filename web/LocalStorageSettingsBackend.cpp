@@ -29,7 +29,8 @@ bool parseInt(const std::string& text, int& value) {
 
 } // namespace
 
-LocalStorageSettingsBackend::LocalStorageSettingsBackend(std::string keyPrefix) : prefix(std::move(keyPrefix)) {}
+LocalStorageSettingsBackend::LocalStorageSettingsBackend(std::string keyPrefix)
+    : prefix(std::move(keyPrefix)) {}
 
 std::string LocalStorageSettingsBackend::serialize(const std::map<std::string, int>& values) {
     std::string lines;

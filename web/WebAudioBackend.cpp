@@ -11,10 +11,15 @@ void WebAudioBackend::playBackgroundMusic(const std::string& path, bool loop) {
     rekenAudioPlayMusic(path.c_str(), loop ? 1 : 0);
 }
 
-void WebAudioBackend::stopBackgroundMusic() { rekenAudioStopMusic(); }
+void WebAudioBackend::stopBackgroundMusic() {
+    rekenAudioStopMusic();
+}
 
-void WebAudioBackend::playEffect(const std::string& path, bool loop, float pitch, float pan, float gain) {
+void WebAudioBackend::playEffect(const std::string& path, bool loop, float pitch, float pan,
+                                 float gain) {
     rekenAudioPlayEffect(path.c_str(), loop ? 1 : 0, pitch, pan, gain);
 }
 
-void WebAudioBackend::setPaused(bool paused) { rekenAudioSetPaused(paused ? 1 : 0); }
+void WebAudioBackend::setPaused(bool paused) {
+    rekenAudioSetPaused(paused ? 1 : 0);
+}

@@ -10,7 +10,8 @@ class WebAudioBackend : public engine::AudioBackend {
 public:
     void playBackgroundMusic(const std::string& path, bool loop) override;
     void stopBackgroundMusic() override;
-    void playEffect(const std::string& path, bool loop, float pitch, float pan, float gain) override;
+    void playEffect(const std::string& path, bool loop, float pitch, float pan,
+                    float gain) override;
 
     // Silences everything while the page is hidden.
     static void setPaused(bool paused);

@@ -33,7 +33,9 @@ namespace {
 
 constexpr double SNAP_MS = 1.0;
 
-void runFrame() { WebHost::getInstance().frame(); }
+void runFrame() {
+    WebHost::getInstance().frame();
+}
 
 EM_BOOL onVisibilityChange(int, const EmscriptenVisibilityChangeEvent* event, void*) {
     WebHost::getInstance().setHidden(event->hidden != 0);
@@ -87,7 +89,8 @@ void WebHost::followCanvasSize() {
         return;
     }
     frameSize = wanted;
-    emscripten_set_canvas_element_size(CANVAS, static_cast<int>(wanted.width), static_cast<int>(wanted.height));
+    emscripten_set_canvas_element_size(CANVAS, static_cast<int>(wanted.width),
+                                       static_cast<int>(wanted.height));
     if (engine::View* view = engine::SceneManager::getInstance().getView()) {
         view->setFrameSize(wanted);
     }
@@ -106,7 +109,8 @@ bool WebHost::createContext(std::string& error) {
     attributes.antialias = EM_FALSE;
     attributes.premultipliedAlpha = EM_TRUE;
     attributes.preserveDrawingBuffer = EM_FALSE;
-    const EMSCRIPTEN_WEBGL_CONTEXT_HANDLE context = emscripten_webgl_create_context(CANVAS, &attributes);
+    const EMSCRIPTEN_WEBGL_CONTEXT_HANDLE context =
+        emscripten_webgl_create_context(CANVAS, &attributes);
     if (context <= 0) {
         error = "This browser cannot show the game: WebGL is not available or switched off.";
         return false;
@@ -128,7 +132,8 @@ bool WebHost::start(std::string& error) {
     device.setLanguageCode(browserLanguage());
     device.setDefaultFrameSize(frameSize);
     engine::Assets::getInstance().setRootFolder(ASSETS_ROOT);
-    engine::SettingsStore::getInstance().setBackend(std::make_unique<LocalStorageSettingsBackend>(SETTINGS_PREFIX));
+    engine::SettingsStore::getInstance().setBackend(
+        std::make_unique<LocalStorageSettingsBackend>(SETTINGS_PREFIX));
     rekenStorageAskPersistence();
     engine::AudioEngine::getInstance().setBackend(std::make_unique<WebAudioBackend>());
 
@@ -188,10 +193,18 @@ void WebHost::render() {
 void WebHost::pointer(PointerPhase phase, int id, engine::Vec2 framePixel) {
     engine::TouchDispatcher& touches = engine::TouchDispatcher::getInstance();
     switch (phase) {
-    case PointerPhase::Down: touches.touchBegan(id, framePixel); break;
-    case PointerPhase::Move: touches.touchMoved(id, framePixel); break;
-    case PointerPhase::Up: touches.touchEnded(id, framePixel); break;
-    case PointerPhase::Cancel: touches.touchCancelled(id, framePixel); break;
+    case PointerPhase::Down:
+        touches.touchBegan(id, framePixel);
+        break;
+    case PointerPhase::Move:
+        touches.touchMoved(id, framePixel);
+        break;
+    case PointerPhase::Up:
+        touches.touchEnded(id, framePixel);
+        break;
+    case PointerPhase::Cancel:
+        touches.touchCancelled(id, framePixel);
+        break;
     }
 }
 
@@ -230,8 +243,8 @@ void WebHost::step(int ticks) {
 std::string WebHost::frameStatsJson() const {
     const double mean = statFrames > 0 ? statTotalMs / static_cast<double>(statFrames) : 0;
     return engine::format("{\"frames\":%llu,\"ticks\":%llu,\"meanMs\":%.4f,\"maxMs\":%.4f}",
-                          static_cast<unsigned long long>(statFrames), static_cast<unsigned long long>(statTicks),
-                          mean, statMaxMs);
+                          static_cast<unsigned long long>(statFrames),
+                          static_cast<unsigned long long>(statTicks), mean, statMaxMs);
 }
 
 void WebHost::resetFrameStats() {

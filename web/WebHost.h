@@ -12,7 +12,8 @@
 class WebHost {
 public:
     static constexpr double TICK_MS = 1000.0 / 60.0;
-    // A lagging tab catches up at most this many ticks in one frame; the rest of the time is let go.
+    // A lagging tab catches up at most this many ticks in one frame; the rest of the time is let
+    // go.
     static constexpr int MAX_TICKS_PER_FRAME = 4;
     static constexpr const char* CANVAS = "#canvas";
     static constexpr const char* SETTINGS_PREFIX = "rekeneiland.";

@@ -17,7 +17,9 @@ EMSCRIPTEN_KEEPALIVE void rekenPointer(int phase, int id, float x, float y) {
     WebHost::getInstance().pointer(static_cast<WebHost::PointerPhase>(phase), id, {x, y});
 }
 
-EMSCRIPTEN_KEEPALIVE void rekenPageHidden() { WebHost::getInstance().setHidden(true); }
+EMSCRIPTEN_KEEPALIVE void rekenPageHidden() {
+    WebHost::getInstance().setHidden(true);
+}
 
 // The running scene as the headless host dumps it. The text stays valid until the next call.
 EMSCRIPTEN_KEEPALIVE const char* rekenDumpScene() {
@@ -32,11 +34,17 @@ EMSCRIPTEN_KEEPALIVE const char* rekenFrameStats() {
     return stats.c_str();
 }
 
-EMSCRIPTEN_KEEPALIVE void rekenResetFrameStats() { WebHost::getInstance().resetFrameStats(); }
+EMSCRIPTEN_KEEPALIVE void rekenResetFrameStats() {
+    WebHost::getInstance().resetFrameStats();
+}
 
-EMSCRIPTEN_KEEPALIVE void rekenHold(int on) { WebHost::getInstance().setHeld(on != 0); }
+EMSCRIPTEN_KEEPALIVE void rekenHold(int on) {
+    WebHost::getInstance().setHeld(on != 0);
+}
 
-EMSCRIPTEN_KEEPALIVE void rekenStep(int ticks) { WebHost::getInstance().step(ticks); }
+EMSCRIPTEN_KEEPALIVE void rekenStep(int ticks) {
+    WebHost::getInstance().step(ticks);
+}
 
 } // extern "C"
 

@@ -2,7 +2,9 @@
 
 namespace engine {
 
-Array* Array::create(std::size_t capacity) { return createAutoreleased<Array>(capacity); }
+Array* Array::create(std::size_t capacity) {
+    return createAutoreleased<Array>(capacity);
+}
 
 bool Array::init(std::size_t capacity) {
     objects.reserve(capacity);

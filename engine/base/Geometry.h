@@ -61,8 +61,8 @@ struct AffineTransform {
     constexpr Vec2 apply(Vec2 p) const { return {a * p.x + c * p.y + tx, b * p.x + d * p.y + ty}; }
     // this applied after inner: (this * inner)(p) = this(inner(p)).
     constexpr AffineTransform concat(const AffineTransform& inner) const {
-        return {a * inner.a + c * inner.b,  b * inner.a + d * inner.b,
-                a * inner.c + c * inner.d,  b * inner.c + d * inner.d,
+        return {a * inner.a + c * inner.b,        b * inner.a + d * inner.b,
+                a * inner.c + c * inner.d,        b * inner.c + d * inner.d,
                 a * inner.tx + c * inner.ty + tx, b * inner.tx + d * inner.ty + ty};
     }
     constexpr AffineTransform inverse() const {
@@ -71,7 +71,8 @@ struct AffineTransform {
             return {};
         }
         float inv = 1.0f / det;
-        return {d * inv, -b * inv, -c * inv, a * inv, (c * ty - d * tx) * inv, (b * tx - a * ty) * inv};
+        return {
+            d * inv, -b * inv, -c * inv, a * inv, (c * ty - d * tx) * inv, (b * tx - a * ty) * inv};
     }
     Rect applyToRect(const Rect& r) const;
 };

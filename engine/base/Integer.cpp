@@ -2,6 +2,8 @@
 
 namespace engine {
 
-Integer* Integer::create(int value) { return createAutoreleased<Integer>(value); }
+Integer* Integer::create(int value) {
+    return createAutoreleased<Integer>(value);
+}
 
 } // namespace engine

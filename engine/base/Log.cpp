@@ -12,7 +12,9 @@ namespace engine {
 
 namespace {
 LogSink& currentSink() {
-    static LogSink sink = [](const std::string& line) { std::fprintf(stderr, "%s\n", line.c_str()); };
+    static LogSink sink = [](const std::string& line) {
+        std::fprintf(stderr, "%s\n", line.c_str());
+    };
     return sink;
 }
 } // namespace

@@ -15,7 +15,11 @@ void logv(const char* format, va_list args);
 // Replaces the sink and returns the previous one. An empty sink drops every line.
 LogSink setLogSink(LogSink sink);
 
-enum AndroidLogPriority { ANDROID_LOG_DEBUG_LEVEL = 3, ANDROID_LOG_INFO_LEVEL = 4, ANDROID_LOG_ERROR_LEVEL = 6 };
+enum AndroidLogPriority {
+    ANDROID_LOG_DEBUG_LEVEL = 3,
+    ANDROID_LOG_INFO_LEVEL = 4,
+    ANDROID_LOG_ERROR_LEVEL = 6
+};
 
 // The Android log; on other hosts the line goes to the same sink as log(), as "tag: text".
 void androidLog(int priority, const char* tag, const char* format, ...)

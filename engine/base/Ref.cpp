@@ -7,7 +7,9 @@ namespace engine {
 
 Ref::~Ref() = default;
 
-void Ref::retain() { ++referenceCount; }
+void Ref::retain() {
+    ++referenceCount;
+}
 
 void Ref::release() {
     if (referenceCount == 0) {

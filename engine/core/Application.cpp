@@ -9,7 +9,9 @@ Application* currentApplication = nullptr;
 GLContextAttrs contextAttrs;
 } // namespace
 
-Application::Application() { currentApplication = this; }
+Application::Application() {
+    currentApplication = this;
+}
 
 Application::~Application() {
     if (currentApplication == this) {
@@ -17,17 +19,25 @@ Application::~Application() {
     }
 }
 
-Application* Application::current() { return currentApplication; }
+Application* Application::current() {
+    return currentApplication;
+}
 
 bool Application::launch() {
     initGLContextAttrs();
     return applicationDidFinishLaunching();
 }
 
-void Application::setGLContextAttrs(const GLContextAttrs& attrs) { contextAttrs = attrs; }
+void Application::setGLContextAttrs(const GLContextAttrs& attrs) {
+    contextAttrs = attrs;
+}
 
-GLContextAttrs Application::getGLContextAttrs() { return contextAttrs; }
+GLContextAttrs Application::getGLContextAttrs() {
+    return contextAttrs;
+}
 
-std::string Application::getCurrentLanguageCode() const { return DeviceInfo::getInstance().getLanguageCode(); }
+std::string Application::getCurrentLanguageCode() const {
+    return DeviceInfo::getInstance().getLanguageCode();
+}
 
 } // namespace engine

@@ -14,11 +14,21 @@ void SceneDump::appendString(std::string& out, const std::string& text) {
     out += '"';
     for (unsigned char c : text) {
         switch (c) {
-        case '"': out += "\\\""; break;
-        case '\\': out += "\\\\"; break;
-        case '\n': out += "\\n"; break;
-        case '\r': out += "\\r"; break;
-        case '\t': out += "\\t"; break;
+        case '"':
+            out += "\\\"";
+            break;
+        case '\\':
+            out += "\\\\";
+            break;
+        case '\n':
+            out += "\\n";
+            break;
+        case '\r':
+            out += "\\r";
+            break;
+        case '\t':
+            out += "\\t";
+            break;
         default:
             if (c < 0x20) {
                 char escaped[8];
@@ -101,7 +111,8 @@ std::string SceneDump::dumpRunningScene() {
     const SceneManager& manager = SceneManager::getInstance();
     const Scene* running = manager.getRunningScene();
     std::string out = "{\"frame\":" + std::to_string(manager.getFrameCount());
-    const bool transition = manager.getPendingScene() != nullptr || (running != nullptr && running->isTransition());
+    const bool transition =
+        manager.getPendingScene() != nullptr || (running != nullptr && running->isTransition());
     out += transition ? ",\"transition\":true" : ",\"transition\":false";
     out += ",\"scene\":";
     if (running == nullptr) {

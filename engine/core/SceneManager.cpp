@@ -90,7 +90,9 @@ void SceneManager::setContentScaleFactor(float factor) {
     contentScaleFactor = factor;
 }
 
-Size SceneManager::getWinSize() const { return view != nullptr ? view->getDesignResolutionSize() : Size{320, 480}; }
+Size SceneManager::getWinSize() const {
+    return view != nullptr ? view->getDesignResolutionSize() : Size{320, 480};
+}
 
 void SceneManager::buildDrawList(DrawList& list) const {
     if (runningScene != nullptr) {

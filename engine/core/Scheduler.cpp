@@ -11,7 +11,8 @@ Scheduler& Scheduler::getInstance() {
     return scheduler;
 }
 
-void Scheduler::schedule(Node* target, const std::string& key, std::function<void(float)> callback) {
+void Scheduler::schedule(Node* target, const std::string& key,
+                         std::function<void(float)> callback) {
     unschedule(target, key);
     entries.push_back({target, key, std::move(callback), false});
 }
@@ -69,8 +70,9 @@ void Scheduler::compactUnlessUpdating() {
     if (updating) {
         return;
     }
-    entries.erase(std::remove_if(entries.begin(), entries.end(), [](const Entry& e) { return e.removed; }),
-                  entries.end());
+    entries.erase(
+        std::remove_if(entries.begin(), entries.end(), [](const Entry& e) { return e.removed; }),
+        entries.end());
 }
 
 } // namespace engine

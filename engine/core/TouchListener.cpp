@@ -2,6 +2,8 @@
 
 namespace engine {
 
-TouchListener* TouchListener::create() { return createAutoreleased<TouchListener>(); }
+TouchListener* TouchListener::create() {
+    return createAutoreleased<TouchListener>();
+}
 
 } // namespace engine

@@ -5,7 +5,9 @@
 
 namespace engine {
 
-View* View::create(const std::string& name) { return createAutoreleased<View>(name); }
+View* View::create(const std::string& name) {
+    return createAutoreleased<View>(name);
+}
 
 bool View::init(const std::string& viewName) {
     name = viewName;
@@ -26,7 +28,8 @@ bool View::setFrameSize(Size size) {
 
 void View::setDesignResolutionSize(float width, float height, ResolutionPolicy) {
     if (!(width > 0) || !(height > 0)) {
-        log("View: design resolution %gx%g refused", static_cast<double>(width), static_cast<double>(height));
+        log("View: design resolution %gx%g refused", static_cast<double>(width),
+            static_cast<double>(height));
         return;
     }
     designSize = {width, height};

@@ -20,9 +20,13 @@ std::uint64_t kerningKey(std::uint32_t first, std::uint32_t second) {
     return (static_cast<std::uint64_t>(first) << 32) | second;
 }
 
-bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\r'; }
+bool isBlank(char c) {
+    return c == ' ' || c == '\t' || c == '\r';
+}
 
-bool isLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+bool isLetter(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
 
 // Text files hold no control bytes besides tab and line ends; anything else is a binary or
 // damaged file.
@@ -239,7 +243,8 @@ private:
         return line.readInt("lineHeight", true, font.lineHeight, problem) &&
                line.readInt("base", true, font.base, problem) &&
                line.readInt("pages", true, font.pageCount, problem) &&
-               line.readInt("scaleW", false, scale, problem) && line.readInt("scaleH", false, scale, problem);
+               line.readInt("scaleW", false, scale, problem) &&
+               line.readInt("scaleH", false, scale, problem);
     }
 
     bool readPage(std::string& problem) {
@@ -280,7 +285,8 @@ private:
             return false;
         }
         if (value < 0 || static_cast<std::uint32_t>(value) > MAX_CODE_POINT) {
-            problem = format("%.*s=%d is not a character", static_cast<int>(key.size()), key.data(), value);
+            problem = format("%.*s=%d is not a character", static_cast<int>(key.size()), key.data(),
+                             value);
             return false;
         }
         out = static_cast<std::uint32_t>(value);
@@ -295,7 +301,8 @@ private:
         std::uint32_t id = 0;
         BitmapGlyph glyph;
         if (!readCodePoint("id", id, problem) || !line.readInt("x", true, glyph.x, problem) ||
-            !line.readInt("y", true, glyph.y, problem) || !line.readInt("width", true, glyph.width, problem) ||
+            !line.readInt("y", true, glyph.y, problem) ||
+            !line.readInt("width", true, glyph.width, problem) ||
             !line.readInt("height", true, glyph.height, problem) ||
             !line.readInt("xoffset", true, glyph.xoffset, problem) ||
             !line.readInt("yoffset", true, glyph.yoffset, problem) ||
@@ -363,14 +370,15 @@ private:
     }
 
     bool checkCounts(std::string& problem) const {
-        if (font.declaredChars >= 0 && static_cast<std::size_t>(font.declaredChars) != font.glyphs.size()) {
-            problem = format("chars count=%d but %zu characters follow (truncated?)", font.declaredChars,
-                             font.glyphs.size());
+        if (font.declaredChars >= 0 &&
+            static_cast<std::size_t>(font.declaredChars) != font.glyphs.size()) {
+            problem = format("chars count=%d but %zu characters follow (truncated?)",
+                             font.declaredChars, font.glyphs.size());
             return false;
         }
         if (font.declaredKernings >= 0 && font.declaredKernings != font.kerningLines) {
-            problem = format("kernings count=%d but %d pairs follow (truncated?)", font.declaredKernings,
-                             font.kerningLines);
+            problem = format("kernings count=%d but %d pairs follow (truncated?)",
+                             font.declaredKernings, font.kerningLines);
             return false;
         }
         return true;
@@ -379,7 +387,8 @@ private:
     bool checkGlyphPages(std::string& problem) const {
         for (const auto& [id, glyph] : font.glyphs) {
             if (glyph.page < 0 || glyph.page >= font.pageCount) {
-                problem = format("character %u is on page %d, which does not exist", id, glyph.page);
+                problem =
+                    format("character %u is on page %d, which does not exist", id, glyph.page);
                 return false;
             }
         }
@@ -447,7 +456,9 @@ void BitmapFont::removeAllFonts() {
     }
 }
 
-std::size_t BitmapFont::cachedFontCount() { return fontsByPath().size(); }
+std::size_t BitmapFont::cachedFontCount() {
+    return fontsByPath().size();
+}
 
 BitmapFont* BitmapFont::createFromData(const std::string& fntName, const std::string& bytes) {
     return createAutoreleased<BitmapFont>(fntName, bytes);
@@ -515,9 +526,10 @@ bool BitmapFont::checkGlyphsInsidePages(std::string& problem) const {
         const long long right = static_cast<long long>(glyph.x) + glyph.width;
         const long long bottom = static_cast<long long>(glyph.y) + glyph.height;
         if (right > page->getPixelsWide() || bottom > page->getPixelsHigh()) {
-            problem = format("character %u (x=%d y=%d width=%d height=%d) lies outside page %d of %dx%d pixels", id,
-                             glyph.x, glyph.y, glyph.width, glyph.height, glyph.page, page->getPixelsWide(),
-                             page->getPixelsHigh());
+            problem = format(
+                "character %u (x=%d y=%d width=%d height=%d) lies outside page %d of %dx%d pixels",
+                id, glyph.x, glyph.y, glyph.width, glyph.height, glyph.page, page->getPixelsWide(),
+                page->getPixelsHigh());
             return false;
         }
     }
@@ -544,6 +556,8 @@ Texture* BitmapFont::getPageTexture(int page) const {
     return pages[static_cast<std::size_t>(page)];
 }
 
-bool BitmapFont::reportMissingCharacter(std::uint32_t id) { return reportedMissing.insert(id).second; }
+bool BitmapFont::reportMissingCharacter(std::uint32_t id) {
+    return reportedMissing.insert(id).second;
+}
 
 } // namespace engine

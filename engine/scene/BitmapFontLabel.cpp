@@ -90,17 +90,21 @@ float alignmentFactor(TextAlignment alignment) {
 
 } // namespace
 
-BitmapFontLabel::BitmapFontLabel() { setAnchorPoint({0.5f, 0.5f}); }
+BitmapFontLabel::BitmapFontLabel() {
+    setAnchorPoint({0.5f, 0.5f});
+}
 
-BitmapFontLabel::~BitmapFontLabel() { safeRelease(font); }
+BitmapFontLabel::~BitmapFontLabel() {
+    safeRelease(font);
+}
 
-BitmapFontLabel* BitmapFontLabel::create(const std::string& text, const std::string& fntName, float maxLineWidth,
-                                         TextAlignment alignment) {
+BitmapFontLabel* BitmapFontLabel::create(const std::string& text, const std::string& fntName,
+                                         float maxLineWidth, TextAlignment alignment) {
     return createAutoreleased<BitmapFontLabel>(text, fntName, maxLineWidth, alignment);
 }
 
-bool BitmapFontLabel::init(const std::string& newText, const std::string& fntName, float newMaxLineWidth,
-                           TextAlignment newAlignment) {
+bool BitmapFontLabel::init(const std::string& newText, const std::string& fntName,
+                           float newMaxLineWidth, TextAlignment newAlignment) {
     font = BitmapFont::getOrLoad(fntName);
     if (font == nullptr) {
         return false; // the font has written the line naming the file
@@ -163,8 +167,9 @@ void BitmapFontLabel::decodeText() {
 
 void BitmapFontLabel::breakLines() {
     lines.clear();
-    const float limit = maxLineWidth > 0 ? maxLineWidth * SceneManager::getInstance().getContentScaleFactor()
-                                         : std::numeric_limits<float>::infinity();
+    const float limit = maxLineWidth > 0
+                            ? maxLineWidth * SceneManager::getInstance().getContentScaleFactor()
+                            : std::numeric_limits<float>::infinity();
     const std::size_t count = codePoints.size();
     std::size_t lineBegin = 0;
     while (true) {
@@ -211,7 +216,8 @@ void BitmapFontLabel::placeLine(Line& line, float top) {
         const BitmapGlyph* glyph = font->findGlyph(id);
         if (glyph == nullptr) {
             if (font->reportMissingCharacter(id)) {
-                log("BitmapFontLabel: font \"%s\" has no character U+%04X", font->getName().c_str(), id);
+                log("BitmapFontLabel: font \"%s\" has no character U+%04X", font->getName().c_str(),
+                    id);
             }
             continue;
         }
@@ -243,8 +249,8 @@ void BitmapFontLabel::alignLines(float widest, float scale) {
         const float shift = (widest - lines[i].width) * factor;
         for (std::size_t g = lines[i].firstGlyph; g < end; ++g) {
             Rect& rect = placed[g].rect;
-            rect = Rect((rect.origin.x + shift) / scale, rect.origin.y / scale, rect.size.width / scale,
-                        rect.size.height / scale);
+            rect = Rect((rect.origin.x + shift) / scale, rect.origin.y / scale,
+                        rect.size.width / scale, rect.size.height / scale);
         }
     }
 }
@@ -259,8 +265,8 @@ void BitmapFontLabel::appendDumpFields(std::string& out) const {
 void BitmapFontLabel::draw(DrawList& list, const AffineTransform& world) const {
     const Color4B color = getDisplayedColor();
     for (const PlacedGlyph& glyph : placed) {
-        list.add(makeQuad(world, glyph.rect, font->getPageTexture(glyph.page), glyph.u0, glyph.v0, glyph.u1, glyph.v1,
-                          color, BlendMode::Normal));
+        list.add(makeQuad(world, glyph.rect, font->getPageTexture(glyph.page), glyph.u0, glyph.v0,
+                          glyph.u1, glyph.v1, color, BlendMode::Normal));
     }
 }
 

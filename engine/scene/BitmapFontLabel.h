@@ -19,11 +19,13 @@ class BitmapFontLabel : public Node {
 public:
     // Nothing, with one log line, when the font cannot be loaded. maxLineWidth is in design
     // units; 0 means no limit.
-    static BitmapFontLabel* create(const std::string& text, const std::string& fntName, float maxLineWidth = 0,
+    static BitmapFontLabel* create(const std::string& text, const std::string& fntName,
+                                   float maxLineWidth = 0,
                                    TextAlignment alignment = TextAlignment::Left);
     // A label needs a font.
     bool init() override { return false; }
-    bool init(const std::string& text, const std::string& fntName, float maxLineWidth, TextAlignment alignment);
+    bool init(const std::string& text, const std::string& fntName, float maxLineWidth,
+              TextAlignment alignment);
     ~BitmapFontLabel() override;
     const char* getTypeName() const override { return "BitmapFontLabel"; }
     void appendDumpFields(std::string& out) const override;

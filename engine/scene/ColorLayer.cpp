@@ -28,8 +28,8 @@ bool ColorLayer::initWithColor(Color4B color) {
 
 void ColorLayer::draw(DrawList& list, const AffineTransform& world) const {
     Size size = getContentSize();
-    list.add(makeQuad(world, {0, 0, size.width, size.height}, nullptr, 0, 0, 1, 1, getDisplayedColor(),
-                      BlendMode::Normal));
+    list.add(makeQuad(world, {0, 0, size.width, size.height}, nullptr, 0, 0, 1, 1,
+                      getDisplayedColor(), BlendMode::Normal));
 }
 
 } // namespace engine

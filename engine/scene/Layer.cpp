@@ -5,7 +5,9 @@
 
 namespace engine {
 
-Layer* Layer::create() { return createAutoreleased<Layer>(); }
+Layer* Layer::create() {
+    return createAutoreleased<Layer>();
+}
 
 bool Layer::init() {
     setContentSize(SceneManager::getInstance().getWinSize());

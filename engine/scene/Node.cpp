@@ -30,7 +30,9 @@ void releaseAll(const std::vector<Node*>& nodes) {
 }
 } // namespace
 
-Node* Node::create() { return createAutoreleased<Node>(); }
+Node* Node::create() {
+    return createAutoreleased<Node>();
+}
 
 Node::~Node() {
     ActionManager::getInstance().removeAllActionsFromTarget(this);
@@ -56,15 +58,20 @@ void Node::setLocalZOrder(int z) {
 
 void Node::insertChild(Node* child) {
     // Sorted by z, then arrival: a new child goes after every sibling with the same or lower z.
-    auto position = std::upper_bound(children.begin(), children.end(), child, [](const Node* a, const Node* b) {
-        return a->zOrder != b->zOrder ? a->zOrder < b->zOrder : a->arrival < b->arrival;
-    });
+    auto position =
+        std::upper_bound(children.begin(), children.end(), child, [](const Node* a, const Node* b) {
+            return a->zOrder != b->zOrder ? a->zOrder < b->zOrder : a->arrival < b->arrival;
+        });
     children.insert(position, child);
 }
 
-void Node::addChild(Node* child) { addChild(child, child != nullptr ? child->zOrder : 0); }
+void Node::addChild(Node* child) {
+    addChild(child, child != nullptr ? child->zOrder : 0);
+}
 
-void Node::addChild(Node* child, int z) { addChild(child, z, child != nullptr ? child->tag : INVALID_TAG); }
+void Node::addChild(Node* child, int z) {
+    addChild(child, z, child != nullptr ? child->tag : INVALID_TAG);
+}
 
 void Node::addChild(Node* child, int z, int childTag) {
     if (child == nullptr) {
@@ -166,7 +173,9 @@ Action* Node::runAction(Action* action) {
     return action;
 }
 
-void Node::stopAllActions() { ActionManager::getInstance().removeAllActionsFromTarget(this); }
+void Node::stopAllActions() {
+    ActionManager::getInstance().removeAllActionsFromTarget(this);
+}
 
 std::size_t Node::getNumberOfRunningActions() const {
     return ActionManager::getInstance().numberOfRunningActionsInTarget(this);
@@ -176,7 +185,9 @@ void Node::schedule(const std::string& key, std::function<void(float)> callback)
     Scheduler::getInstance().schedule(this, key, std::move(callback));
 }
 
-void Node::unschedule(const std::string& key) { Scheduler::getInstance().unschedule(this, key); }
+void Node::unschedule(const std::string& key) {
+    Scheduler::getInstance().unschedule(this, key);
+}
 
 void Node::addTouchListener(TouchListener* listener) {
     if (listener == nullptr) {
@@ -219,7 +230,9 @@ Vec2 Node::convertToNodeSpace(Vec2 worldPoint) const {
     return getNodeToWorldTransform().inverse().apply(worldPoint);
 }
 
-Vec2 Node::convertToWorldSpace(Vec2 nodePoint) const { return getNodeToWorldTransform().apply(nodePoint); }
+Vec2 Node::convertToWorldSpace(Vec2 nodePoint) const {
+    return getNodeToWorldTransform().apply(nodePoint);
+}
 
 Rect Node::getBoundingBox() const {
     return getNodeToParentTransform().applyToRect({0, 0, contentSize.width, contentSize.height});
@@ -231,7 +244,8 @@ void Node::visit(DrawList& list, const AffineTransform& parentTransform) const {
     }
     const AffineTransform world = parentTransform.concat(getNodeToParentTransform());
     beforeChildren(list, world);
-    auto firstFront = std::find_if(children.begin(), children.end(), [](const Node* c) { return c->zOrder >= 0; });
+    auto firstFront = std::find_if(children.begin(), children.end(),
+                                   [](const Node* c) { return c->zOrder >= 0; });
     for (auto it = children.begin(); it != firstFront; ++it) {
         (*it)->visit(list, world);
     }

@@ -7,8 +7,8 @@
 
 namespace engine {
 
-DrawQuad makeQuad(const AffineTransform& world, const Rect& rect, const Texture* texture, float u0, float v0,
-                  float u1, float v1, Color4B color, BlendMode blend) {
+DrawQuad makeQuad(const AffineTransform& world, const Rect& rect, const Texture* texture, float u0,
+                  float v0, float u1, float v1, Color4B color, BlendMode blend) {
     DrawQuad quad;
     quad.corners[0] = world.apply({rect.getMinX(), rect.getMinY()});
     quad.corners[1] = world.apply({rect.getMaxX(), rect.getMinY()});
@@ -24,9 +24,13 @@ DrawQuad makeQuad(const AffineTransform& world, const Rect& rect, const Texture*
     return quad;
 }
 
-Sprite::Sprite() { setAnchorPoint({0.5f, 0.5f}); }
+Sprite::Sprite() {
+    setAnchorPoint({0.5f, 0.5f});
+}
 
-Sprite::~Sprite() { safeRelease(texture); }
+Sprite::~Sprite() {
+    safeRelease(texture);
+}
 
 Sprite* Sprite::create(const std::string& imageName) {
     Sprite* sprite = new (std::nothrow) Sprite();
@@ -93,7 +97,8 @@ void Sprite::draw(DrawList& list, const AffineTransform& world) const {
         return;
     }
     Size size = getContentSize();
-    list.add(makeQuad(world, {0, 0, size.width, size.height}, texture, 0, 0, 1, 1, getDisplayedColor(), blend));
+    list.add(makeQuad(world, {0, 0, size.width, size.height}, texture, 0, 0, 1, 1,
+                      getDisplayedColor(), blend));
 }
 
 } // namespace engine

@@ -39,7 +39,7 @@ private:
 };
 
 // Fills a quad of the given rectangle (content coordinates) with a texture region.
-DrawQuad makeQuad(const AffineTransform& world, const Rect& rect, const Texture* texture, float u0, float v0,
-                  float u1, float v1, Color4B color, BlendMode blend);
+DrawQuad makeQuad(const AffineTransform& world, const Rect& rect, const Texture* texture, float u0,
+                  float v0, float u1, float v1, Color4B color, BlendMode blend);
 
 } // namespace engine

@@ -20,9 +20,13 @@ Assets& Assets::getInstance() {
     return assets;
 }
 
-void Assets::setRootFolder(std::string folder) { root = std::move(folder); }
+void Assets::setRootFolder(std::string folder) {
+    root = std::move(folder);
+}
 
-void Assets::setSearchPaths(std::vector<std::string> paths) { searchPaths = std::move(paths); }
+void Assets::setSearchPaths(std::vector<std::string> paths) {
+    searchPaths = std::move(paths);
+}
 
 bool Assets::isPlainName(const std::string& name) {
     return !name.empty() && name != "." && name.find('/') == std::string::npos &&

@@ -12,7 +12,8 @@ public:
     virtual ~AudioBackend() = default;
     virtual void playBackgroundMusic(const std::string& path, bool loop) = 0;
     virtual void stopBackgroundMusic() = 0;
-    virtual void playEffect(const std::string& path, bool loop, float pitch, float pan, float gain) = 0;
+    virtual void playEffect(const std::string& path, bool loop, float pitch, float pan,
+                            float gain) = 0;
 };
 
 // What was asked of the audio engine, in order; kept by every backend so tests can look.
@@ -32,8 +33,8 @@ public:
 
     void playBackgroundMusic(const std::string& name, bool loop);
     void stopBackgroundMusic();
-    void playEffect(const std::string& name, bool loop = false, float pitch = 1.0f, float pan = 0.0f,
-                    float gain = 1.0f);
+    void playEffect(const std::string& name, bool loop = false, float pitch = 1.0f,
+                    float pan = 0.0f, float gain = 1.0f);
 
     static constexpr std::size_t MAX_EVENTS = 4096;
 

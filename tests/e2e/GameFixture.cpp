@@ -43,7 +43,8 @@ void GameFixture::launch(const std::string& language, engine::Size frame) {
     engine::DeviceInfo::getInstance().setLanguageCode(language);
     engine::DeviceInfo::getInstance().setDefaultFrameSize(frame);
     engine::SettingsStore::getInstance().reset();
-    engine::SettingsStore::getInstance().setBackend(std::make_unique<engine::FileSettingsBackend>(dataDir));
+    engine::SettingsStore::getInstance().setBackend(
+        std::make_unique<engine::FileSettingsBackend>(dataDir));
     engine::AudioEngine::getInstance().clearEvents();
     rekenNativeEntry(nullptr);
     app = RekenApp::shared();
@@ -69,17 +70,25 @@ void GameFixture::advance(int frames) {
     }
 }
 
-void GameFixture::advanceSeconds(float seconds) { advance(static_cast<int>(seconds * 60.0f + 0.5f)); }
+void GameFixture::advanceSeconds(float seconds) {
+    advance(static_cast<int>(seconds * 60.0f + 0.5f));
+}
 
 engine::Vec2 GameFixture::toFrame(engine::Vec2 design) const {
     return engine::SceneManager::getInstance().getView()->designToFrame(design);
 }
 
-void GameFixture::touchDown(engine::Vec2 design) { engine::TouchDispatcher::getInstance().touchBegan(1, toFrame(design)); }
+void GameFixture::touchDown(engine::Vec2 design) {
+    engine::TouchDispatcher::getInstance().touchBegan(1, toFrame(design));
+}
 
-void GameFixture::touchMove(engine::Vec2 design) { engine::TouchDispatcher::getInstance().touchMoved(1, toFrame(design)); }
+void GameFixture::touchMove(engine::Vec2 design) {
+    engine::TouchDispatcher::getInstance().touchMoved(1, toFrame(design));
+}
 
-void GameFixture::touchUp(engine::Vec2 design) { engine::TouchDispatcher::getInstance().touchEnded(1, toFrame(design)); }
+void GameFixture::touchUp(engine::Vec2 design) {
+    engine::TouchDispatcher::getInstance().touchEnded(1, toFrame(design));
+}
 
 void GameFixture::tap(engine::Vec2 design) {
     touchDown(design);
@@ -90,11 +99,14 @@ void GameFixture::tap(engine::Vec2 design) {
 void GameFixture::tapNode(const engine::Node* node) {
     ASSERT_NE(node, nullptr);
     const engine::Size size = node->getContentSize();
-    const engine::Rect box = node->getNodeToWorldTransform().applyToRect({0, 0, size.width, size.height});
+    const engine::Rect box =
+        node->getNodeToWorldTransform().applyToRect({0, 0, size.width, size.height});
     tap({box.origin.x + box.size.width / 2, box.origin.y + box.size.height / 2});
 }
 
-Status* GameFixture::status() const { return app != nullptr ? app->getStatus() : nullptr; }
+Status* GameFixture::status() const {
+    return app != nullptr ? app->getStatus() : nullptr;
+}
 
 engine::Node* GameFixture::layer(const char* typeName) const {
     engine::Scene* scene = engine::SceneManager::getInstance().getRunningScene();
@@ -119,7 +131,8 @@ void GameFixture::settle() {
     const engine::SceneManager& manager = engine::SceneManager::getInstance();
     for (int i = 0; i < 600; ++i) {
         engine::Scene* running = manager.getRunningScene();
-        if (manager.getPendingScene() == nullptr && running != nullptr && !running->isTransition()) {
+        if (manager.getPendingScene() == nullptr && running != nullptr &&
+            !running->isTransition()) {
             return;
         }
         advance(1);
@@ -127,7 +140,9 @@ void GameFixture::settle() {
     FAIL() << "the scene change did not finish";
 }
 
-bool GameFixture::logged(const std::string& text) const { return countLogged(text) > 0; }
+bool GameFixture::logged(const std::string& text) const {
+    return countLogged(text) > 0;
+}
 
 int GameFixture::countLogged(const std::string& text) const {
     int count = 0;

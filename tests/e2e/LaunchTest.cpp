@@ -1,8 +1,8 @@
 #include "GameFixture.h"
 
+#include "engine/core/Application.h"
 #include "engine/core/SceneManager.h"
 #include "engine/core/View.h"
-#include "engine/core/Application.h"
 #include "engine/services/Assets.h"
 #include "engine/services/DeviceInfo.h"
 #include "game/RekenApp.h"
@@ -29,13 +29,17 @@ TEST_P(LaunchTest, FrameHeightPicksTheAssetFolderAndScale) {
     EXPECT_DOUBLE_EQ(manager.getAnimationInterval(), 1.0 / 60);
     EXPECT_TRUE(logged(std::string(c.folder) == "hd" ? "HD" : "SD"));
     EXPECT_NE(layer("RekenIntro"), nullptr) << "the title screen is the first scene";
-    EXPECT_TRUE(logged("main: ")) << "the native entry writes to the Android log under the tag main";
-    EXPECT_TRUE(logged("Taal string |_en| +++++++++++++++++++++++++++++++++++++++++++++++++++++++++++++++++++"));
+    EXPECT_TRUE(logged("main: "))
+        << "the native entry writes to the Android log under the tag main";
+    EXPECT_TRUE(logged(
+        "Taal string |_en| +++++++++++++++++++++++++++++++++++++++++++++++++++++++++++++++++++"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Frames, LaunchTest,
-                         ::testing::Values(FrameCase{{320, 480}, "hd", 2.0f}, FrameCase{{320, 479}, "sd", 1.0f},
-                                           FrameCase{{640, 960}, "hd", 2.0f}, FrameCase{{1080, 1920}, "hd", 2.0f}),
+                         ::testing::Values(FrameCase{{320, 480}, "hd", 2.0f},
+                                           FrameCase{{320, 479}, "sd", 1.0f},
+                                           FrameCase{{640, 960}, "hd", 2.0f},
+                                           FrameCase{{1080, 1920}, "hd", 2.0f}),
                          [](const ::testing::TestParamInfo<FrameCase>& info) {
                              return std::to_string(static_cast<int>(info.param.frame.width)) + "x" +
                                     std::to_string(static_cast<int>(info.param.frame.height));

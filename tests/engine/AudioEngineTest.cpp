@@ -177,7 +177,8 @@ TEST(AudioEngineRecordTest, KeepsOnlyTheLatestCallsInALongSession) {
         audio.playEffect("tik" + std::to_string(i) + ".wav");
     }
     EXPECT_LE(audio.events().size(), engine::AudioEngine::MAX_EVENTS);
-    EXPECT_EQ(audio.events().back().name, "tik" + std::to_string(3 * engine::AudioEngine::MAX_EVENTS - 1) + ".wav");
+    EXPECT_EQ(audio.events().back().name,
+              "tik" + std::to_string(3 * engine::AudioEngine::MAX_EVENTS - 1) + ".wav");
     audio.clearEvents();
     engine::setLogSink(previous);
 }

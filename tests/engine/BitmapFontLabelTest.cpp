@@ -38,7 +38,8 @@ protected:
         setLogSink(std::move(previousSink));
     }
 
-    BitmapFontLabel* makeLabel(const std::string& text, TextAlignment alignment = TextAlignment::Left,
+    BitmapFontLabel* makeLabel(const std::string& text,
+                               TextAlignment alignment = TextAlignment::Left,
                                float maxLineWidth = 0) {
         BitmapFontLabel* label = BitmapFontLabel::create(text, "test.fnt", maxLineWidth, alignment);
         EXPECT_NE(label, nullptr);
@@ -126,7 +127,9 @@ TEST_F(BitmapFontLabelTest, WrapsAtTheLastSpaceOrInsideAWordTooLongForTheWidth) 
         BitmapFontLabel* label = makeLabel(text, TextAlignment::Left, 25);
         ASSERT_NE(label, nullptr);
         EXPECT_EQ(label->getLineCount(), 2u);
-        EXPECT_EQ(rects(label), (std::vector<Rect>{{1, 18, 10, 12}, {11, 18, 8, 12}, {1, 2, 10, 12}, {11, 2, 8, 12}}));
+        EXPECT_EQ(
+            rects(label),
+            (std::vector<Rect>{{1, 18, 10, 12}, {11, 18, 8, 12}, {1, 2, 10, 12}, {11, 2, 8, 12}}));
         EXPECT_EQ(label->getContentSize(), Size(20, 32));
     }
     BitmapFontLabel* roomy = makeLabel("AB AB", TextAlignment::Left, 46);

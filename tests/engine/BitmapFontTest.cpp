@@ -121,15 +121,16 @@ TEST_P(BrokenFontTest, GivesNothingWithOneLineNamingTheFile) {
 
 INSTANTIATE_TEST_SUITE_P(
     Fixtures, BrokenFontTest,
-    ::testing::Values(BrokenFont{"empty.fnt", "empty"}, BrokenFont{"truncated.fnt", "line 8"},
-                      BrokenFont{"garbage.fnt", "not a text font file"}, BrokenFont{"nocommon.fnt", "no common"},
-                      BrokenFont{"lineheight0.fnt", "lineHeight=0"}, BrokenFont{"outside.fnt", "outside page 0"},
-                      BrokenFont{"overflow.fnt", "outside page 0"}, BrokenFont{"bignumber.fnt", "out of range"},
-                      BrokenFont{"escape.fnt", "refused"}, BrokenFont{"nopage.fnt", "absent.png"},
-                      BrokenFont{"pageid.fnt", "page id 1 out of range"},
-                      BrokenFont{"hugecount.fnt", "count=70000 out of range"},
-                      BrokenFont{"absent.fnt", "not found"}, BrokenFont{"../fixtures/test.fnt", "refused"},
-                      BrokenFont{"hd/test.fnt", "refused"}),
+    ::testing::Values(
+        BrokenFont{"empty.fnt", "empty"}, BrokenFont{"truncated.fnt", "line 8"},
+        BrokenFont{"garbage.fnt", "not a text font file"}, BrokenFont{"nocommon.fnt", "no common"},
+        BrokenFont{"lineheight0.fnt", "lineHeight=0"}, BrokenFont{"outside.fnt", "outside page 0"},
+        BrokenFont{"overflow.fnt", "outside page 0"}, BrokenFont{"bignumber.fnt", "out of range"},
+        BrokenFont{"escape.fnt", "refused"}, BrokenFont{"nopage.fnt", "absent.png"},
+        BrokenFont{"pageid.fnt", "page id 1 out of range"},
+        BrokenFont{"hugecount.fnt", "count=70000 out of range"},
+        BrokenFont{"absent.fnt", "not found"}, BrokenFont{"../fixtures/test.fnt", "refused"},
+        BrokenFont{"hd/test.fnt", "refused"}),
     [](const ::testing::TestParamInfo<BrokenFont>& info) {
         std::string name;
         for (const char* c = info.param.file; *c != '\0'; ++c) {
@@ -170,7 +171,8 @@ TEST_F(BitmapFontTest, SurvivesEveryPrefixAndRandomMutationsOfAGoodFile) {
         const int edits = 1 + static_cast<int>(random() % 4);
         for (int e = 0; e < edits; ++e) {
             const std::size_t at = random() % (bytes.size() + 1);
-            const char c = random() % 2 ? interesting[random() % interesting.size()] : static_cast<char>(random());
+            const char c = random() % 2 ? interesting[random() % interesting.size()]
+                                        : static_cast<char>(random());
             switch (random() % 3) {
             case 0:
                 bytes.insert(bytes.begin() + static_cast<std::ptrdiff_t>(at), c);

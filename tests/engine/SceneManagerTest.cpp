@@ -48,7 +48,8 @@ TEST_F(SceneManagerTest, ReplacingTakesOverAtTheNextTickAndReleasesTheOldScene) 
     EXPECT_EQ(trace.size(), 1u) << "nothing changes before the next tick";
     manager.tick(1.0f / 60);
     // The old scene is gone by the end of that tick, when the pool lets go of it too.
-    EXPECT_EQ(trace, (std::vector<std::string>{"first enter", "first exit", "second enter", "first gone"}));
+    EXPECT_EQ(trace, (std::vector<std::string>{"first enter", "first exit", "second enter",
+                                               "first gone"}));
 }
 
 TEST_F(SceneManagerTest, AStoppedFrameLoopIgnoresTicks) {

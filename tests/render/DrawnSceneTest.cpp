@@ -2,8 +2,8 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <unistd.h>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 #define STB_IMAGE_WRITE_STATIC
@@ -47,7 +47,8 @@ protected:
         for (std::size_t i = 0; i < pixels.size(); i += 4) {
             pixels[i + 1] = pixels[i + 2] = 0;
         }
-        ASSERT_TRUE(stbi_write_png((folder + "/red.png").c_str(), 40, 20, 4, pixels.data(), 40 * 4));
+        ASSERT_TRUE(
+            stbi_write_png((folder + "/red.png").c_str(), 40, 20, 4, pixels.data(), 40 * 4));
         engine::Assets::getInstance().setRootFolder(folder);
         engine::Assets::getInstance().setSearchPaths({});
         engine::SceneManager& manager = engine::SceneManager::getInstance();
@@ -76,7 +77,9 @@ protected:
     }
 
     // The red channel at a design point (y up).
-    int redAt(int x, int y) const { return pixels[(static_cast<std::size_t>(479 - y) * 320 + x) * 4]; }
+    int redAt(int x, int y) const {
+        return pixels[(static_cast<std::size_t>(479 - y) * 320 + x) * 4];
+    }
 
     // The smallest rectangle (design units) holding every pixel brighter than black.
     engine::Rect litBox() const {

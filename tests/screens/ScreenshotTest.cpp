@@ -29,8 +29,9 @@ protected:
         char pattern[] = "/tmp/reken-shots-XXXXXX";
         ASSERT_NE(::mkdtemp(pattern), nullptr);
         folder = pattern;
-        const std::string command = std::string(REKEN_HEADLESS_BINARY) + " --frame 320x480 --screenshots " + folder +
-                                    " > " + folder + "/out.txt 2>&1";
+        const std::string command = std::string(REKEN_HEADLESS_BINARY) +
+                                    " --frame 320x480 --screenshots " + folder + " > " + folder +
+                                    "/out.txt 2>&1";
         status = std::system(command.c_str());
     }
     static void TearDownTestSuite() { std::system(("rm -rf '" + folder + "'").c_str()); }
@@ -70,8 +71,8 @@ TEST_P(ScreenTest, MatchesTheCommittedPicture) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Screens, ScreenTest,
-                         ::testing::Values("title", "level-selection", "play-buttons", "play-keypad", "completion",
-                                           "results"),
+                         ::testing::Values("title", "level-selection", "play-buttons",
+                                           "play-keypad", "completion", "results"),
                          [](const ::testing::TestParamInfo<const char*>& info) {
                              std::string name = info.param;
                              for (char& c : name) {

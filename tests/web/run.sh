@@ -9,28 +9,13 @@ here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 root="$(cd "$here/../.." && pwd)"
 build="${REKEN_WEB_BUILD_DIR:-$root/build-web}"
 
+# shellcheck source=../../scripts/lib/apt.sh
+source "$root/scripts/lib/apt.sh"
 if ! command -v chromium >/dev/null 2>&1 && [[ -z "${CHROMIUM:-}" ]]; then
-  if [[ $(id -u) -ne 0 ]]; then
-    echo "tests/web: no chromium on PATH. Run as root:" >&2
-    echo "  apt-get update && apt-get install -y chromium" >&2
-    exit 1
-  fi
-  echo "tests/web: installing chromium"
-  export DEBIAN_FRONTEND=noninteractive
-  apt-get update -q
-  apt-get install -y -q chromium
+  apt_install tests/web chromium
 fi
-
 if ! command -v node >/dev/null 2>&1 || ! command -v npm >/dev/null 2>&1; then
-  if [[ $(id -u) -ne 0 ]]; then
-    echo "tests/web: no node or npm on PATH. Run as root:" >&2
-    echo "  apt-get update && apt-get install -y nodejs npm" >&2
-    exit 1
-  fi
-  echo "tests/web: installing nodejs and npm"
-  export DEBIAN_FRONTEND=noninteractive
-  apt-get update -q
-  apt-get install -y -q nodejs npm
+  apt_install tests/web nodejs npm
 fi
 
 REKEN_WEB_BUILD_DIR="$build" "$root/scripts/play-web" --build-only
