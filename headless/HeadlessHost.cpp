@@ -74,7 +74,7 @@ void HeadlessHost::openLog() {
         return;
     }
     std::FILE* out = logOutput;
-    engine::setLogSink([out](const std::string& line) {
+    engine::setLogSink([out](engine::LogLevel, const std::string& line) {
         std::fputs(line.c_str(), out);
         std::fputc('\n', out);
     });

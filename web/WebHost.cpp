@@ -125,7 +125,8 @@ bool WebHost::createContext(std::string& error) {
 }
 
 bool WebHost::start(std::string& error) {
-    engine::setLogSink([](const std::string& line) { std::printf("%s\n", line.c_str()); });
+    engine::setLogSink(
+        [](engine::LogLevel, const std::string& line) { std::printf("%s\n", line.c_str()); });
     followCanvasSize();
 
     engine::DeviceInfo& device = engine::DeviceInfo::getInstance();

@@ -12,12 +12,45 @@ namespace engine {
 
 namespace {
 LogSink& currentSink() {
-    static LogSink sink = [](const std::string& line) {
-        std::fprintf(stderr, "%s\n", line.c_str());
+    static LogSink sink = [](LogLevel level, const std::string& line) {
+        if (level <= LogLevel::Warning) {
+            std::fprintf(stderr, "%s\n", line.c_str());
+        }
     };
     return sink;
 }
+
+void emit(LogLevel level, const std::string& line) {
+    LogSink& sink = currentSink();
+    if (sink) {
+        sink(level, line);
+    }
+}
+
+LogLevel levelOfAndroidPriority(int priority) {
+    if (priority >= ANDROID_LOG_ERROR_LEVEL) {
+        return LogLevel::Error;
+    }
+    if (priority == ANDROID_LOG_WARN_LEVEL) {
+        return LogLevel::Warning;
+    }
+    return priority == ANDROID_LOG_INFO_LEVEL ? LogLevel::Info : LogLevel::Debug;
+}
 } // namespace
+
+const char* logLevelName(LogLevel level) {
+    switch (level) {
+    case LogLevel::Error:
+        return "error";
+    case LogLevel::Warning:
+        return "warning";
+    case LogLevel::Info:
+        return "info";
+    case LogLevel::Debug:
+        break;
+    }
+    return "debug";
+}
 
 std::string formatv(const char* format, va_list args) {
     va_list measure;
@@ -40,17 +73,46 @@ std::string format(const char* format, ...) {
     return text;
 }
 
+void logAtv(LogLevel level, const char* format, va_list args) {
+    emit(level, formatv(format, args));
+}
+
 void logv(const char* format, va_list args) {
-    LogSink& sink = currentSink();
-    if (sink) {
-        sink(formatv(format, args));
-    }
+    logAtv(LogLevel::Debug, format, args);
 }
 
 void log(const char* format, ...) {
     va_list args;
     va_start(args, format);
-    logv(format, args);
+    logAtv(LogLevel::Debug, format, args);
+    va_end(args);
+}
+
+void logAt(LogLevel level, const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    logAtv(level, format, args);
+    va_end(args);
+}
+
+void logError(const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    logAtv(LogLevel::Error, format, args);
+    va_end(args);
+}
+
+void logWarning(const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    logAtv(LogLevel::Warning, format, args);
+    va_end(args);
+}
+
+void logInfo(const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    logAtv(LogLevel::Info, format, args);
     va_end(args);
 }
 
@@ -66,12 +128,7 @@ void androidLog(int priority, const char* tag, const char* format, ...) {
 #ifdef __ANDROID__
     __android_log_vprint(priority, tag, format, args);
 #else
-    (void)priority;
-    std::string text = formatv(format, args);
-    LogSink& sink = currentSink();
-    if (sink) {
-        sink(std::string(tag) + ": " + text);
-    }
+    emit(levelOfAndroidPriority(priority), std::string(tag) + ": " + formatv(format, args));
 #endif
     va_end(args);
 }

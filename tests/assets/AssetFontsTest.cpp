@@ -41,7 +41,8 @@ struct Layout {
 class AssetFontsTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        previousSink = setLogSink([this](const std::string& line) { logLines.push_back(line); });
+        previousSink = setLogSink(
+            [this](engine::LogLevel, const std::string& line) { logLines.push_back(line); });
     }
     void TearDown() override {
         useNoFolder();

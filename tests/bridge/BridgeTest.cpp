@@ -24,8 +24,8 @@ class BridgeTest : public ::testing::Test {
 protected:
     void SetUp() override {
         TestJvm::takeJavaCalls();
-        previousSink =
-            engine::setLogSink([this](const std::string& line) { logLines.push_back(line); });
+        previousSink = engine::setLogSink(
+            [this](engine::LogLevel, const std::string& line) { logLines.push_back(line); });
     }
     void TearDown() override {
         engine::setLogSink(previousSink);

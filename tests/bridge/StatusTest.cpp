@@ -39,8 +39,8 @@ protected:
     void SetUp() override {
         TestJvm::takeJavaCalls();
         store().reset();
-        previousSink =
-            engine::setLogSink([this](const std::string& line) { logLines.push_back(line); });
+        previousSink = engine::setLogSink(
+            [this](engine::LogLevel, const std::string& line) { logLines.push_back(line); });
     }
     void TearDown() override {
         engine::safeRelease(status);

@@ -27,7 +27,8 @@ void GameFixture::SetUp() {
     char pattern[] = "/tmp/reken-e2e-XXXXXX";
     ASSERT_NE(::mkdtemp(pattern), nullptr);
     dataDir = pattern;
-    engine::setLogSink([this](const std::string& line) { lines.push_back(line); });
+    engine::setLogSink(
+        [this](engine::LogLevel, const std::string& line) { lines.push_back(line); });
     engine::Assets::getInstance().setRootFolder(REKEN_ASSETS_DIR);
 }
 

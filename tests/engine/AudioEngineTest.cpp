@@ -75,7 +75,8 @@ protected:
         assets.setSearchPaths({"hd"});
         audio.stopBackgroundMusic();
         audio.clearEvents();
-        previousSink = setLogSink([this](const std::string& line) { logLines.push_back(line); });
+        previousSink = setLogSink(
+            [this](engine::LogLevel, const std::string& line) { logLines.push_back(line); });
     }
     void TearDown() override {
         setLogSink(previousSink);

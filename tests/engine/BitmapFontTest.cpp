@@ -29,7 +29,8 @@ std::string readFixture(const std::string& name) {
 class BitmapFontTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        previousSink = setLogSink([this](const std::string& line) { lines.push_back(line); });
+        previousSink = setLogSink(
+            [this](engine::LogLevel, const std::string& line) { lines.push_back(line); });
         Assets::getInstance().setRootFolder(TEST_FIXTURES_DIR);
         Assets::getInstance().setSearchPaths({});
     }

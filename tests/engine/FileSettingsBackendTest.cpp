@@ -57,7 +57,8 @@ protected:
         char pattern[] = "/tmp/settings-test-XXXXXX";
         ASSERT_NE(mkdtemp(pattern), nullptr);
         root = pattern;
-        previousSink = setLogSink([this](const std::string& line) { logLines.push_back(line); });
+        previousSink = setLogSink(
+            [this](engine::LogLevel, const std::string& line) { logLines.push_back(line); });
     }
     void TearDown() override {
         setLogSink(previousSink);

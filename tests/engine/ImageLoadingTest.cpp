@@ -18,7 +18,8 @@ namespace {
 class ImageLoadingTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        previousSink = setLogSink([this](const std::string& line) { lines.push_back(line); });
+        previousSink = setLogSink(
+            [this](engine::LogLevel, const std::string& line) { lines.push_back(line); });
         Assets::getInstance().setRootFolder(TEST_FIXTURES_DIR);
         Assets::getInstance().setSearchPaths({});
     }

@@ -137,7 +137,8 @@ TEST_F(MenuTest, ItemIsAnImageSizedByItsNormalImageAndCentredOnItsPosition) {
 
 TEST_F(MenuTest, MissingImageOrItemMakesNothingAndSaysWhich) {
     std::vector<std::string> lines;
-    previousSink = setLogSink([&lines](const std::string& line) { lines.push_back(line); });
+    previousSink =
+        setLogSink([&lines](engine::LogLevel, const std::string& line) { lines.push_back(line); });
     EXPECT_EQ(ImageMenuItem::create("button.png", "nowhere_zwart.png", nullptr), nullptr);
     EXPECT_EQ(ImageMenuItem::create("nowhere.png", "button_zwart.png", nullptr), nullptr);
     ASSERT_EQ(lines.size(), 2u);

@@ -82,7 +82,8 @@ TEST_F(SceneManagerTest, RefusesAContentScaleFactorThatIsNotPositive) {
 
 TEST(LogTest, AndroidLogWritesToTheSameSinkWithItsTag) {
     std::vector<std::string> lines;
-    LogSink previous = setLogSink([&](const std::string& line) { lines.push_back(line); });
+    LogSink previous =
+        setLogSink([&](engine::LogLevel, const std::string& line) { lines.push_back(line); });
     log("Flush unlocklevel %d", 4);
     androidLog(ANDROID_LOG_DEBUG_LEVEL, "main", "started %s", "game");
     setLogSink(previous);

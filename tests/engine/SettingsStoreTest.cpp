@@ -40,7 +40,8 @@ class SettingsStoreTest : public ::testing::Test {
 protected:
     void SetUp() override {
         settings.reset();
-        previousSink = setLogSink([this](const std::string& line) { logLines.push_back(line); });
+        previousSink = setLogSink(
+            [this](engine::LogLevel, const std::string& line) { logLines.push_back(line); });
     }
     void TearDown() override {
         setLogSink(previousSink);

@@ -88,7 +88,8 @@ protected:
         SceneManager::getInstance().setView(view);
     }
     void captureLog() {
-        previousSink = setLogSink([this](const std::string& line) { logLines.push_back(line); });
+        previousSink = setLogSink(
+            [this](engine::LogLevel, const std::string& line) { logLines.push_back(line); });
     }
 
     // Design units to frame pixels of the current view.

@@ -13,7 +13,8 @@ namespace {
 
 TEST(ViewTest, RefusesFrameSizesThatAreNotPositiveAndKeepsThePreviousOne) {
     std::vector<std::string> lines;
-    LogSink previous = setLogSink([&](const std::string& line) { lines.push_back(line); });
+    LogSink previous =
+        setLogSink([&](engine::LogLevel, const std::string& line) { lines.push_back(line); });
     View* view = View::create("test");
     ASSERT_NE(view, nullptr);
     ASSERT_TRUE(view->setFrameSize({480, 720}));

@@ -38,8 +38,8 @@ TEST(PelmoraUtilsTest, TextEndsAtTheFirstZeroByte) {
 
 TEST(PelmoraUtilsTest, ConstructorLogsConstruct) {
     std::vector<std::string> regels;
-    engine::LogSink vorige =
-        engine::setLogSink([&](const std::string& regel) { regels.push_back(regel); });
+    engine::LogSink vorige = engine::setLogSink(
+        [&](engine::LogLevel, const std::string& regel) { regels.push_back(regel); });
     PelmoraUtils* utils = new PelmoraUtils();
     utils->release();
     engine::setLogSink(vorige);

@@ -21,8 +21,8 @@ class SommenMakerTest : public ::testing::Test {
 protected:
     void SetUp() override {
         engine::AutoreleasePool::getInstance().clear();
-        vorigeLog =
-            engine::setLogSink([this](const std::string& regel) { logRegels.push_back(regel); });
+        vorigeLog = engine::setLogSink(
+            [this](engine::LogLevel, const std::string& regel) { logRegels.push_back(regel); });
         maker = SommenMaker::create();
     }
     void TearDown() override {
