@@ -26,6 +26,7 @@ extern "C" {
 char* rekenPageLanguage();
 void rekenPageInstallInput();
 void rekenPageFirstFrame();
+void rekenPageLog(int level, const char* text);
 void rekenStorageAskPersistence();
 }
 
@@ -124,8 +125,9 @@ bool WebHost::createContext(const engine::GLContextAttrs& wanted, std::string& e
 }
 
 bool WebHost::start(std::string& error) {
-    engine::setLogSink(
-        [](engine::LogLevel, const std::string& line) { std::printf("%s\n", line.c_str()); });
+    engine::setLogSink([](engine::LogLevel level, const std::string& line) {
+        rekenPageLog(static_cast<int>(level), line.c_str());
+    });
     followCanvasSize();
 
     StartupConfig config;
