@@ -12,6 +12,8 @@
 #include "engine/scene/Scene.h"
 #include "engine/scene/Sprite.h"
 #include "game/RekenApp.h"
+#include "game/RekenKeyLayer.h"
+#include "game/RekenTafelLayer.h"
 #include "game/Status.h"
 #include "host/ScriptHost.h"
 
@@ -19,11 +21,11 @@ using engine::Node;
 
 namespace {
 
-constexpr int TAG_PROGRESS = 2001;
-constexpr int TAG_QUESTION = 2002;
-constexpr int TAG_FIRST_CHOICE = 2003;
-constexpr int TAG_FIRST_KEY = 2014092900;
-constexpr int TAG_OK_KEY = 2014092910;
+constexpr int TAG_PROGRESS = RekenTafelLayer::TAG_PROGRESS;
+constexpr int TAG_QUESTION = RekenTafelLayer::TAG_QUESTION;
+constexpr int TAG_FIRST_CHOICE = RekenTafelLayer::TAG_FIRST_CHOICE;
+constexpr int TAG_FIRST_KEY = RekenKeyLayer::TAG_FIRST_KEY;
+constexpr int TAG_OK_KEY = RekenKeyLayer::TAG_FIRST_KEY + RekenKeyLayer::KEY_OK;
 constexpr float SCREEN_WIDTH = 320;
 constexpr int FRAMES_PER_SECOND = 60;
 constexpr int MAX_SECONDS_PER_LEVEL = 600;
