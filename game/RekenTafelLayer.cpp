@@ -30,6 +30,11 @@ constexpr int MIN_POINTS = 5;
 
 const engine::Vec2 CHOICE_POSITIONS[] = {{160, 240}, {160, 192}, {160, 144}};
 
+// Right, under the timer and above the question: clear of the score bar, the level banner and
+// the resting keypad. At this scale it is still wider than a fingertip (44 points).
+const engine::Vec2 EXIT_POSITION{288, 383};
+constexpr float EXIT_SCALE = 0.85f;
+
 } // namespace
 
 RekenTafelLayer::RekenTafelLayer() = default;
@@ -117,7 +122,8 @@ void RekenTafelLayer::maakExitKnop() {
     if (exit == nullptr || menu == nullptr) {
         return;
     }
-    exit->setPosition(270, 420);
+    exit->setPosition(EXIT_POSITION);
+    exit->setScale(EXIT_SCALE);
     menu->addChild(exit);
     menu->setPosition(0, 0);
     addChild(menu, 100);

@@ -19,7 +19,7 @@
 class PlayFixture : public GameFixture {
 protected:
     static constexpr engine::Vec2 CHOICE_BUTTONS[3] = {{160, 240}, {160, 192}, {160, 144}};
-    static constexpr engine::Vec2 EXIT_BUTTON{270, 420};
+    static constexpr engine::Vec2 EXIT_BUTTON{288, 383};
     static constexpr engine::Vec2 CONTINUE_BUTTON{160, 240};
 
     RekenTafelLayer* play() const {
