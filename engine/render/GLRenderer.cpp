@@ -226,7 +226,8 @@ bool GLRenderer::init(std::string& error) {
     glGetIntegerv(GL_MAX_TEXTURE_SIZE, &largestSide);
     atlasEnabled = largestSide >= ATLAS_PAGE_SIDE;
     if (!atlasEnabled) {
-        log("GLRenderer: textures reach only %d pixels, every image gets a texture of its own",
+        logWarning(
+            "GLRenderer: textures reach only %d pixels, every image gets a texture of its own",
             largestSide);
     }
 
@@ -397,7 +398,8 @@ int GLRenderer::newPage() {
                         GL_UNSIGNED_BYTE, clear.data());
     }
     if (glGetError() != GL_NO_ERROR) {
-        log("GLRenderer: no room for another %d x %d atlas page, images get textures of their own",
+        logWarning(
+            "GLRenderer: no room for another %d x %d atlas page, images get textures of their own",
             ATLAS_PAGE_SIDE, ATLAS_PAGE_SIDE);
         glDeleteTextures(1, &texture);
         return -1;
@@ -481,8 +483,8 @@ const GLRenderer::Placement* GLRenderer::upload(const Texture& texture) {
     Placement placement;
     placement.owner = &texture;
     if (image.width <= 0 || image.height <= 0 || image.rgba.size() != pixels * 4) {
-        log("GLRenderer: texture \"%s\" has no pixels, drawn as a solid colour",
-            texture.getName().c_str());
+        logWarning("GLRenderer: texture \"%s\" has no pixels, drawn as a solid colour",
+                   texture.getName().c_str());
         placement.storage = Storage::Solid;
         placement.texture = whiteTexture;
     } else {
