@@ -112,6 +112,7 @@ void RekenTafelLayer::maakExitKnop() {
         return;
     }
     exit->setPosition(EXIT_BUTTON_POSITION);
+    exit->setScale(EXIT_BUTTON_SCALE);
     menu->addChild(exit);
     menu->setPosition(0, 0);
     addChild(menu, 100);

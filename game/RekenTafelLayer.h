@@ -34,7 +34,10 @@ public:
     static constexpr int CHOICE_COUNT = 3;
     static constexpr engine::Vec2 CHOICE_POSITIONS[CHOICE_COUNT] = {
         {160, 240}, {160, 192}, {160, 144}};
-    static constexpr engine::Vec2 EXIT_BUTTON_POSITION{270, 420};
+    // Right, under the timer and above the question: clear of the score bar, the level banner
+    // and the resting keypad. At this scale it is still wider than a fingertip (44 points).
+    static constexpr engine::Vec2 EXIT_BUTTON_POSITION{288, 383};
+    static constexpr float EXIT_BUTTON_SCALE = 0.85f;
     // The completion overlay's button that goes on to the results.
     static constexpr engine::Vec2 CONTINUE_BUTTON_POSITION{160, 240};
 
