@@ -70,8 +70,7 @@ std::size_t AtlasPacker::openPage() {
     if (closed == pages.end()) {
         closed = pages.emplace(pages.end());
     }
-    Page& page = *closed;
-    page = Page{};
+    Page& page = *closed; // as new: closing a page empties it
     page.open = true;
     page.skyline.reset(PAGE_SIDE);
     page.skyline.place(WHITE_BLOCK_SIDE, WHITE_BLOCK_SIDE, page.whiteBlock);
