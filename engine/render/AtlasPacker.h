@@ -10,10 +10,11 @@ namespace engine {
 
 // Decides where images go in atlas pages of PAGE_SIDE square; pure arithmetic, whoever holds
 // the pixels puts them there. Each image's slot rings it with PADDING pixels on every side, and
-// each page opens with a WHITE_BLOCK_SIDE square reserved for a white block. An image takes the
-// smallest freed slot that holds it, else the lowest room on the first page in use that has some,
-// else a newly opened page. A page whose last image is released closes, and a later page takes
-// its number. Images too large for the atlas (see fits()) are refused.
+// each page opens with a WHITE_BLOCK_SIDE square reserved for a white block. The open pages are
+// tried in order, each first for the smallest freed slot that holds the image, then for the
+// lowest room left; when none takes it a page is opened. A page whose last image is released
+// closes, and a later page takes its number. Images too large for the atlas (see fits()) are
+// refused.
 class AtlasPacker {
 public:
     static constexpr int PAGE_SIDE = 2048;
@@ -34,7 +35,7 @@ public:
 
     // A slot for a width x height image, or nothing when it does not fit the atlas.
     std::optional<Slot> place(int width, int height);
-    // Frees a slot for later images. True when that was its page's last image: the page is
+    // Frees a slot, once, for later images. True when that was its page's last image: the page is
     // closed and its number free.
     bool release(const Slot& slot);
     // Closes every page.
