@@ -12,7 +12,7 @@
 #include "bench/RealGame.h"
 #include "engine/services/TextureCache.h"
 #include "game/Status.h"
-#include "headless/OffscreenGL.h"
+#include "offscreen/OffscreenGL.h"
 
 namespace {
 

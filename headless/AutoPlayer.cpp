@@ -13,7 +13,7 @@
 #include "engine/scene/Sprite.h"
 #include "game/RekenApp.h"
 #include "game/Status.h"
-#include "headless/HeadlessHost.h"
+#include "host/ScriptHost.h"
 
 using engine::Node;
 
@@ -103,8 +103,7 @@ bool solve(const std::string& question, int& answer) {
 
 } // namespace
 
-AutoPlayer::AutoPlayer(HeadlessHost& playerHost, double answerDelaySeconds,
-                       double mistakeProbability)
+AutoPlayer::AutoPlayer(ScriptHost& playerHost, double answerDelaySeconds, double mistakeProbability)
     : host(playerHost), answerDelay(answerDelaySeconds), mistakes(mistakeProbability) {}
 
 AutoPlayer::Screen AutoPlayer::currentScreen(Node*& layer) const {

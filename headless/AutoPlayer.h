@@ -9,13 +9,13 @@ namespace engine {
 class Node;
 }
 
-class HeadlessHost;
+class ScriptHost;
 
 // Plays levels the way a child would: it reads what is on the screen and answers only by
 // tapping, from the title screen through level selection, play, completion and results.
 class AutoPlayer {
 public:
-    AutoPlayer(HeadlessHost& host, double answerDelaySeconds, double mistakeProbability);
+    AutoPlayer(ScriptHost& host, double answerDelaySeconds, double mistakeProbability);
 
     // Plays the given number of levels; false (with a message) when the game got stuck.
     bool play(int levels, std::string& error);
@@ -40,7 +40,7 @@ private:
     void moment(const char* name);
     bool decideMistake();
 
-    HeadlessHost& host;
+    ScriptHost& host;
     double answerDelay;
     double mistakes;
     std::mt19937 dice{20150121};

@@ -243,7 +243,8 @@ bool GLRenderer::init(std::string& error) {
     glGetIntegerv(GL_MAX_TEXTURE_SIZE, &largestSide);
     atlasEnabled = largestSide >= ATLAS_PAGE_SIDE;
     if (!atlasEnabled) {
-        log("GLRenderer: textures reach only %d pixels, every image gets a texture of its own",
+        logWarning(
+            "GLRenderer: textures reach only %d pixels, every image gets a texture of its own",
             largestSide);
     }
 
@@ -345,7 +346,8 @@ unsigned GLRenderer::glTextureOf(const Texture& texture) const {
 bool GLRenderer::makePageTexture(std::size_t page) {
     const GLuint texture = makeEmptyPage(ATLAS_PAGE_SIDE);
     if (texture == 0) {
-        log("GLRenderer: no room for another %d x %d atlas page, images get textures of their own",
+        logWarning(
+            "GLRenderer: no room for another %d x %d atlas page, images get textures of their own",
             ATLAS_PAGE_SIDE, ATLAS_PAGE_SIDE);
         return false;
     }
@@ -393,8 +395,8 @@ const GLRenderer::Placement* GLRenderer::upload(const Texture& texture) {
     Placement placement;
     placement.owner = &texture;
     if (image.width <= 0 || image.height <= 0 || image.rgba.size() != pixels * 4) {
-        log("GLRenderer: texture \"%s\" has no pixels, drawn as a solid colour",
-            texture.getName().c_str());
+        logWarning("GLRenderer: texture \"%s\" has no pixels, drawn as a solid colour",
+                   texture.getName().c_str());
         placement.storage = Storage::Solid;
         placement.texture = whiteTexture;
     } else {

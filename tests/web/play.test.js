@@ -289,6 +289,44 @@ test('a finger on a touch screen starts the game and its sound', {timeout: 12000
   });
 });
 
+// The game's own lines are debug and reach the console only with ?log=all; the engine's
+// warnings always do. Told that textures reach only 1024 pixels, the renderer gives one.
+test('the console shows warnings always and the game\'s own lines only with ?log=all', {timeout: 120000}, async () => {
+  await withBrowser(async (site, browser) => {
+    const context = await browser.newContext({viewport: {width: 320, height: 480}, locale: 'nl-NL'});
+    await context.addInitScript(() => {
+      const getParameter = WebGLRenderingContext.prototype.getParameter;
+      WebGLRenderingContext.prototype.getParameter = function(name) {
+        return name === this.MAX_TEXTURE_SIZE ? 1024 : getParameter.call(this, name);
+      };
+    });
+    const consoleOf = async (url) => {
+      const page = await context.newPage();
+      const messages = [];
+      page.on('console', (message) => messages.push({type: message.type(), text: message.text()}));
+      await page.goto(url);
+      await page.waitForFunction(() => window.rekenReady === true, null, {timeout: READY_TIMEOUT_MS});
+      await page.close();
+      return messages;
+    };
+    const warning = {type: 'warning', text: 'GLRenderer: textures reach only 1024 pixels, every image gets a texture of its own'};
+    const languageLine = (message) => /^Language string = \|nl/.test(message.text);
+
+    const plain = await consoleOf(site.url);
+    assert.deepEqual(plain.filter((m) => m.type === warning.type && m.text === warning.text), [warning]);
+    assert.deepEqual(plain.filter((m) => m.type === 'log' || m.type === 'info' || m.type === 'debug'), [],
+      'no chatter without ?log=all');
+
+    const everything = await consoleOf(`${site.url}?log=all`);
+    assert.deepEqual(everything.filter((m) => m.type === warning.type && m.text === warning.text), [warning]);
+    const language = everything.filter(languageLine);
+    assert.ok(language.length > 0, 'the game says which language it found');
+    assert.deepEqual(language.map((m) => m.type), language.map(() => 'log'));
+    assert.ok(everything.some((m) => m.type === 'log' && m.text === 'HD'), 'the game says which assets it picked');
+    await context.close();
+  });
+});
+
 test('a browser without WebGL gets a clear message instead of the game', {timeout: 60000}, async () => {
   await withBrowser(async (site, browser) => {
     const page = await browser.newPage();
