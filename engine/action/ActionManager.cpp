@@ -17,6 +17,7 @@ void ActionManager::addAction(Action* action, Node* target) {
     }
     action->retain();
     entries.push_back({action, target, false});
+    ++liveByTarget[target];
     action->startWithTarget(target);
 }
 
@@ -25,10 +26,16 @@ void ActionManager::markRemoved(Entry& entry) {
         return;
     }
     entry.removed = true;
+    if (auto live = liveByTarget.find(entry.target); live != liveByTarget.end() && --live->second == 0) {
+        liveByTarget.erase(live);
+    }
     entry.action->stop();
 }
 
 void ActionManager::removeAllActionsFromTarget(Node* target) {
+    if (liveByTarget.find(target) == liveByTarget.end()) {
+        return;
+    }
     for (Entry& entry : entries) {
         if (entry.target == target) {
             markRemoved(entry);
@@ -47,9 +54,8 @@ void ActionManager::removeAction(Action* action) {
 }
 
 std::size_t ActionManager::numberOfRunningActionsInTarget(const Node* target) const {
-    return static_cast<std::size_t>(
-        std::count_if(entries.begin(), entries.end(),
-                      [target](const Entry& e) { return e.target == target && !e.removed; }));
+    const auto live = liveByTarget.find(target);
+    return live != liveByTarget.end() ? live->second : 0;
 }
 
 void ActionManager::update(float dt) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <unordered_map>
 #include <vector>
 
 namespace engine {
@@ -32,6 +33,8 @@ private:
     void compactUnlessUpdating();
 
     std::vector<Entry> entries;
+    // Actions not yet removed, by target: most nodes end with none, and need no scan then.
+    std::unordered_map<const Node*, std::size_t> liveByTarget;
     bool updating = false;
 };
 

@@ -113,7 +113,9 @@ bool BitmapFontLabel::init(const std::string& newText, const std::string& fntNam
     text = newText;
     maxLineWidth = std::max(0.0f, newMaxLineWidth);
     alignment = newAlignment;
-    relayout();
+    // Laid out when first needed: the text a label is made with is often replaced at once.
+    scaleWhenMade = SceneManager::getInstance().getContentScaleFactor();
+    setLayoutPending(true);
     return true;
 }
 
@@ -141,10 +143,14 @@ void BitmapFontLabel::setMaxLineWidth(float width) {
 }
 
 void BitmapFontLabel::relayout() {
-    const float scale = SceneManager::getInstance().getContentScaleFactor();
+    relayout(SceneManager::getInstance().getContentScaleFactor());
+}
+
+void BitmapFontLabel::relayout(float scale) {
+    setLayoutPending(false);
     const float lineHeight = static_cast<float>(font->getLineHeight());
     decodeText();
-    breakLines();
+    breakLines(scale);
     placed.clear();
     const float height = static_cast<float>(lines.size()) * lineHeight;
     float widest = 0;
@@ -165,11 +171,10 @@ void BitmapFontLabel::decodeText() {
     }
 }
 
-void BitmapFontLabel::breakLines() {
+void BitmapFontLabel::breakLines(float scale) {
     lines.clear();
-    const float limit = maxLineWidth > 0
-                            ? maxLineWidth * SceneManager::getInstance().getContentScaleFactor()
-                            : std::numeric_limits<float>::infinity();
+    const float limit =
+        maxLineWidth > 0 ? maxLineWidth * scale : std::numeric_limits<float>::infinity();
     const std::size_t count = codePoints.size();
     std::size_t lineBegin = 0;
     while (true) {
@@ -256,6 +261,7 @@ void BitmapFontLabel::alignLines(float widest, float scale) {
 }
 
 void BitmapFontLabel::appendDumpFields(std::string& out) const {
+    settleLayout();
     out += ",\"text\":";
     SceneDump::appendString(out, text);
     out += ",\"font\":";
@@ -263,6 +269,7 @@ void BitmapFontLabel::appendDumpFields(std::string& out) const {
 }
 
 void BitmapFontLabel::draw(DrawList& list, const AffineTransform& world) const {
+    settleLayout();
     const Color4B color = getDisplayedColor();
     for (const PlacedGlyph& glyph : placed) {
         list.add(makeQuad(world, glyph.rect, font->getPageTexture(glyph.page), glyph.u0, glyph.v0,

@@ -46,12 +46,22 @@ public:
         int page = 0;
         float u0 = 0, v0 = 0, u1 = 0, v1 = 0;
     };
-    const std::vector<PlacedGlyph>& getPlacedGlyphs() const { return placed; }
-    std::size_t getLineCount() const { return lines.size(); }
+    const std::vector<PlacedGlyph>& getPlacedGlyphs() const {
+        settleLayout();
+        return placed;
+    }
+    std::size_t getLineCount() const {
+        settleLayout();
+        return lines.size();
+    }
 
     void draw(DrawList& list, const AffineTransform& world) const override;
 
     BitmapFontLabel();
+
+protected:
+    // As it would have been laid out when it was made.
+    void layOut() override { relayout(scaleWhenMade); }
 
 private:
     struct Line {
@@ -62,8 +72,9 @@ private:
     };
 
     void relayout();
+    void relayout(float scale);
     void decodeText();
-    void breakLines();
+    void breakLines(float scale);
     // Places the glyphs of a line in font pixels, its top edge at top.
     void placeLine(Line& line, float top);
     // Shifts each line within the widest and converts to design units.
@@ -73,6 +84,7 @@ private:
     std::string text;
     float maxLineWidth = 0;
     TextAlignment alignment = TextAlignment::Left;
+    float scaleWhenMade = 1;
     // Kept between layouts so that short per-frame texts reuse their storage.
     std::vector<std::uint32_t> codePoints;
     std::vector<Line> lines;

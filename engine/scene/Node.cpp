@@ -206,6 +206,7 @@ void Node::removeAllTouchListeners() {
 }
 
 AffineTransform Node::getNodeToParentTransform() const {
+    settleLayout();
     constexpr float degreesToRadians = 3.14159265358979323846f / 180.0f;
     const float tanX = std::tan(skewX * degreesToRadians);
     const float tanY = std::tan(skewY * degreesToRadians);
@@ -235,6 +236,7 @@ Vec2 Node::convertToWorldSpace(Vec2 nodePoint) const {
 }
 
 Rect Node::getBoundingBox() const {
+    settleLayout();
     return getNodeToParentTransform().applyToRect({0, 0, contentSize.width, contentSize.height});
 }
 

@@ -34,7 +34,10 @@ public:
     void setAnchorPoint(Vec2 a) { anchorPoint = a; }
     Vec2 getAnchorPoint() const { return anchorPoint; }
     virtual void setContentSize(Size s) { contentSize = s; }
-    Size getContentSize() const { return contentSize; }
+    Size getContentSize() const {
+        settleLayout();
+        return contentSize;
+    }
     void setScale(float s) { scaleX = scaleY = s; }
     void setScaleX(float s) { scaleX = s; }
     void setScaleY(float s) { scaleY = s; }
@@ -109,6 +112,20 @@ public:
 
     Node() = default;
 
+protected:
+    // For a node whose size is worked out later (a label's text, often replaced right after it
+    // is made): whoever first needs the size, the transform or the drawing lays it out.
+    void setLayoutPending(bool pending) { layoutPending = pending; }
+    virtual void layOut() {}
+    void settleLayout() const {
+        if (layoutPending) {
+            // Nodes are never const objects; only their layout is late.
+            Node* self = const_cast<Node*>(this);
+            self->layoutPending = false;
+            self->layOut();
+        }
+    }
+
 private:
     void insertChild(Node* child);
 
@@ -124,6 +141,7 @@ private:
     int zOrder = 0;
     unsigned arrival = 0;
     bool running = false;
+    bool layoutPending = false;
     Node* parent = nullptr;
     std::vector<Node*> children;
     std::vector<TouchListener*> touchListeners;

@@ -22,10 +22,12 @@ Assets& Assets::getInstance() {
 
 void Assets::setRootFolder(std::string folder) {
     root = std::move(folder);
+    foundPaths.clear();
 }
 
 void Assets::setSearchPaths(std::vector<std::string> paths) {
     searchPaths = std::move(paths);
+    foundPaths.clear();
 }
 
 bool Assets::isPlainName(const std::string& name) {
@@ -35,9 +37,20 @@ bool Assets::isPlainName(const std::string& name) {
 }
 
 std::string Assets::fullPathForName(const std::string& name) const {
+    if (auto known = foundPaths.find(name); known != foundPaths.end()) {
+        return known->second;
+    }
     if (!isPlainName(name)) {
         return {};
     }
+    std::string path = findOnDisk(name);
+    if (!path.empty()) {
+        foundPaths.emplace(name, path);
+    }
+    return path;
+}
+
+std::string Assets::findOnDisk(const std::string& name) const {
     for (const std::string& folder : searchPaths) {
         std::string path = root + "/" + folder + "/" + name;
         if (isRegularFile(path)) {
