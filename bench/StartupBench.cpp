@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <malloc.h>
 #include <new>
 #include <string>
 #include <vector>
@@ -20,6 +21,8 @@
 #include "engine/services/Assets.h"
 #include "engine/services/Image.h"
 #include "engine/services/TextureCache.h"
+#include "game/RekenIntro.h"
+#include "game/RekenSelectLevel.h"
 #include "game/RekenTafelLayer.h"
 #include "game/Status.h"
 #include "offscreen/OffscreenGL.h"
@@ -134,7 +137,9 @@ void drawFrame(OffscreenGL& gl, RealGame& game) {
     gl.finish();
 }
 
-bool launchToFirstFrame(OffscreenGL& gl, RealGame& game, int repeats, double& result,
+// As the headless host starts (its first frame is a tick, nothing drawn), or with the frame
+// drawn and finished by GL.
+bool launchToFirstFrame(OffscreenGL* gl, RealGame& game, int repeats, double& result,
                         std::string& error) {
     std::vector<double> times;
     for (int i = 0; i < repeats; ++i) {
@@ -143,8 +148,10 @@ bool launchToFirstFrame(OffscreenGL& gl, RealGame& game, int repeats, double& re
         bool launched = false;
         times.push_back(millisecondsOf([&] {
             launched = game.launch(error);
-            if (launched) {
-                drawFrame(gl, game);
+            if (launched && gl != nullptr) {
+                drawFrame(*gl, game);
+            } else if (launched) {
+                game.advance(1);
             }
         }));
         if (!launched) {
@@ -213,6 +220,31 @@ FrameCost measureFrames(OffscreenGL& gl, RealGame& game, int frames) {
     cost.frameMicroseconds = median(wholeFrames);
     cost.drawCalls = gl.getRenderer().getDrawCallCount();
     return cost;
+}
+
+// The heap in use after a tour of the screens, every frame drawn: the title, the level
+// selection, a level, and back.
+bool heapAfterTour(OffscreenGL& gl, RealGame& game, double& megabytes, std::string& error) {
+    game.quit();
+    forgetDecodedAssets();
+    if (!game.launch(error)) {
+        return false;
+    }
+    const auto drawFor = [&](int frames) {
+        for (int i = 0; i < frames; ++i) {
+            drawFrame(gl, game);
+        }
+    };
+    drawFor(60);
+    game.tap(RekenIntro::START_BUTTON_POSITION);
+    drawFor(180);
+    game.status()->setStartLevel(1);
+    engine::SceneManager::getInstance().replaceScene(RekenTafelLayer::scene());
+    drawFor(120);
+    engine::SceneManager::getInstance().replaceScene(RekenSelectLevel::scene());
+    drawFor(120);
+    megabytes = static_cast<double>(mallinfo2().uordblks) / (1024.0 * 1024.0);
+    return true;
 }
 
 bool busiestScreen(OffscreenGL& gl, RealGame& game, int frames, FrameCost& busiest,
@@ -297,9 +329,11 @@ int main(int argc, char** argv) {
     report.reference("decode_levelback_png", decodeReference(options.repeats * 4), "ms");
 
     RealGame game;
-    double launch = 0, firstLevel = 0, laterLevel = 0;
+    double launch = 0, launchDrawn = 0, firstLevel = 0, laterLevel = 0, heap = 0;
     FrameCost busiest, empty;
-    if (!launchToFirstFrame(gl, game, options.repeats, launch, error) ||
+    if (!launchToFirstFrame(nullptr, game, options.repeats, launch, error) ||
+        !launchToFirstFrame(&gl, game, options.repeats, launchDrawn, error) ||
+        !heapAfterTour(gl, game, heap, error) ||
         !levelStarts(gl, game, options.repeats, firstLevel, laterLevel, error) ||
         !busiestScreen(gl, game, options.frames, busiest, empty, error)) {
         return fail(error);
@@ -310,6 +344,7 @@ int main(int argc, char** argv) {
     report.reference("empty_frame_update", empty.updateMicroseconds, "us");
     report.reference("empty_frame_drawn", empty.frameMicroseconds, "us");
     report.figure("launch_to_first_frame", launch, "ms", "decode_levelback_png");
+    report.figure("launch_to_first_drawn_frame", launchDrawn, "ms", "decode_levelback_png");
     report.figure("first_level_start", firstLevel, "ms", "decode_levelback_png");
     report.figure("later_level_start", laterLevel, "ms", "decode_levelback_png");
     report.plain("first_to_later_level_start", laterLevel > 0 ? firstLevel / laterLevel : 0, "x");
@@ -317,6 +352,7 @@ int main(int argc, char** argv) {
     report.figure("busiest_screen_frame", busiest.frameMicroseconds, "us", "empty_frame_drawn");
     report.plain("busiest_screen_draw_calls", busiest.drawCalls, "");
     report.plain("busiest_screen_allocs_per_frame", busiest.allocationsPerFrame, "");
+    report.plain("heap_after_screen_tour", heap, "MB");
     report.print();
     if (!options.json.empty() && !report.writeJson(options.json)) {
         return fail("cannot write " + options.json);

@@ -7,7 +7,9 @@
 #include "engine/core/SceneManager.h"
 #include "engine/core/View.h"
 #include "engine/services/Assets.h"
+#include "engine/services/TextureCache.h"
 #include "game/RekenIntro.h"
+#include "game/ScreenImages.h"
 #include "game/Status.h"
 
 using engine::log;
@@ -39,6 +41,17 @@ void RekenApp::initGLContextAttrs() {
     setGLContextAttrs(attrs);
 }
 
+const char* RekenApp::resourceFolderFor(engine::Size frame) {
+    return frame.height >= HD_MIN_FRAME_HEIGHT ? "hd" : "sd";
+}
+
+// Decoded while the host opens its window; the launch finds them ready, or waits for them.
+void RekenApp::prepareFirstScreen(engine::Size frameSize) {
+    engine::Assets::getInstance().setSearchPaths({resourceFolderFor(frameSize)});
+    engine::TextureCache::getInstance().prefetch(
+        ScreenImages::title(taalStringFor(getCurrentLanguageCode())));
+}
+
 bool RekenApp::applicationDidFinishLaunching() {
     status = Status::create();
     if (status != nullptr) {
@@ -57,10 +70,9 @@ bool RekenApp::applicationDidFinishLaunching() {
 
     engine::View* view = manager.getView();
     const engine::Size frame = view->getFrameSize();
-    const char* folder = "sd";
+    const char* folder = resourceFolderFor(frame);
     float resourceWidth = SMALL_RESOURCE_WIDTH;
     if (frame.height >= HD_MIN_FRAME_HEIGHT) {
-        folder = "hd";
         resourceWidth = LARGE_RESOURCE_WIDTH;
         log("HD");
     } else {
@@ -96,6 +108,10 @@ Status* RekenApp::getStatus() {
 const char* RekenApp::getTaalString() {
     const std::string code = getCurrentLanguageCode();
     log("Language string = |%s|", code.c_str());
+    return taalStringFor(code);
+}
+
+const char* RekenApp::taalStringFor(const std::string& code) {
     // Only the first two characters count, case-sensitively; a shorter code is never a match.
     if (code.compare(0, 2, "nl") == 0 && code.size() >= 2) {
         return "_nl";

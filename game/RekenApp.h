@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string>
+
 #include "engine/core/Application.h"
 
 class Status;
@@ -12,6 +14,7 @@ public:
     ~RekenApp() override;
 
     void initGLContextAttrs() override;
+    void prepareFirstScreen(engine::Size frameSize) override;
     bool applicationDidFinishLaunching() override;
     void applicationDidEnterBackground() override;
     void applicationWillEnterForeground() override;
@@ -19,6 +22,10 @@ public:
     virtual Status* getStatus();
     // "_nl", "_es" or "_en", from the device language, asked afresh on every call.
     const char* getTaalString();
+    // The same for a given language code, with no log line.
+    static const char* taalStringFor(const std::string& code);
+    // "hd" or "sd": the asset folder for a frame.
+    static const char* resourceFolderFor(engine::Size frame);
 
     // The current application as a RekenApp (null before the native entry ran).
     static RekenApp* shared();

@@ -20,9 +20,11 @@
 #include "engine/scene/Sprite.h"
 #include "engine/scene/TransitionFade.h"
 #include "engine/services/AudioEngine.h"
+#include "engine/services/TextureCache.h"
 #include "game/PelmoraUtils.h"
 #include "game/RekenApp.h"
 #include "game/RekenSelectLevel.h"
+#include "game/ScreenImages.h"
 
 using engine::log;
 
@@ -63,6 +65,9 @@ bool RekenIntro::init() {
     engine::AudioEngine::getInstance().playBackgroundMusic("tafels3.mp3", true);
     addParticleStream();
     addPalmTree();
+    // Decoded while the title shows, so that the first level starts as fast as the others.
+    engine::TextureCache::getInstance().prefetch(ScreenImages::afterTitle(
+        RekenApp::taalStringFor(RekenApp::shared()->getCurrentLanguageCode())));
     return true;
 }
 

@@ -48,6 +48,7 @@ engine::Application* GameStartup::start(StartupConfig config, std::string& error
         return nullptr;
     }
     app->initGLContextAttrs();
+    app->prepareFirstScreen(config.frameSize);
     if (config.makeContext) {
         engine::Size frame = config.frameSize;
         if (!config.makeContext(engine::Application::getGLContextAttrs(), frame, error)) {

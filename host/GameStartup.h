@@ -26,7 +26,8 @@ struct StartupConfig {
 };
 
 // The one way the game is started, on every host: register the backends, create the view, call
-// the native entry, ask for the context attributes once, let the host make its context, launch.
+// the native entry, ask for the context attributes once, let the game start decoding its first
+// screen's images, let the host make its context meanwhile, launch.
 class GameStartup {
 public:
     // The launched application, or null with a message.

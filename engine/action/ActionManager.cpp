@@ -26,7 +26,8 @@ void ActionManager::markRemoved(Entry& entry) {
         return;
     }
     entry.removed = true;
-    if (auto live = liveByTarget.find(entry.target); live != liveByTarget.end() && --live->second == 0) {
+    if (auto live = liveByTarget.find(entry.target);
+        live != liveByTarget.end() && --live->second == 0) {
         liveByTarget.erase(live);
     }
     entry.action->stop();

@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "engine/base/Geometry.h"
+
 namespace engine {
 
 struct GLContextAttrs {
@@ -18,6 +20,9 @@ public:
     static Application* current();
 
     virtual void initGLContextAttrs() {}
+    // Before the host makes its window or context, with the frame size it asks for: the first
+    // screen's images can be decoded meanwhile. Nothing the game shows may start here.
+    virtual void prepareFirstScreen(Size /*frameSize*/) {}
     virtual bool applicationDidFinishLaunching() = 0;
     virtual void applicationDidEnterBackground() = 0;
     virtual void applicationWillEnterForeground() = 0;

@@ -425,8 +425,11 @@ const GLRenderer::Placement* GLRenderer::upload(const Texture& texture) {
     }
     const std::size_t index = newPlacement();
     placements[index] = placement;
-    // The handle is the renderer's bookkeeping, not part of what the texture shows.
-    const_cast<Texture&>(texture).rendererHandle = static_cast<unsigned>(index + 1);
+    // The handle and the pixels are the renderer's bookkeeping, not part of what the texture
+    // shows. GL holds the pixels now; a later upload (another renderer) reads the file again.
+    Texture& uploaded = const_cast<Texture&>(texture);
+    uploaded.rendererHandle = static_cast<unsigned>(index + 1);
+    uploaded.releasePixels();
     return &placements[index];
 }
 

@@ -21,11 +21,17 @@ Assets& Assets::getInstance() {
 }
 
 void Assets::setRootFolder(std::string folder) {
+    if (folder == root) {
+        return;
+    }
     root = std::move(folder);
     foundPaths.clear();
 }
 
 void Assets::setSearchPaths(std::vector<std::string> paths) {
+    if (paths == searchPaths) {
+        return;
+    }
     searchPaths = std::move(paths);
     foundPaths.clear();
 }

@@ -1,15 +1,49 @@
 #include "engine/services/Texture.h"
 
+#include <fstream>
+#include <iterator>
+
+#include "engine/base/Log.h"
+
 namespace engine {
 
 Texture* Texture::create(std::string name, Image image) {
-    return createAutoreleased<Texture>(std::move(name), std::move(image));
+    return createAutoreleased<Texture>(std::move(name), std::string(), std::move(image));
 }
 
-bool Texture::init(std::string textureName, Image decoded) {
+Texture* Texture::create(std::string name, std::string sourcePath, Image image) {
+    return createAutoreleased<Texture>(std::move(name), std::move(sourcePath), std::move(image));
+}
+
+bool Texture::init(std::string textureName, std::string path, Image decoded) {
     name = std::move(textureName);
+    sourcePath = std::move(path);
     image = std::move(decoded);
+    width = image.width;
+    height = image.height;
     return true;
+}
+
+const Image& Texture::getImage() const {
+    if (image.rgba.empty() && !sourcePath.empty() && width > 0 && height > 0) {
+        std::ifstream in(sourcePath, std::ios::binary);
+        const std::string bytes((std::istreambuf_iterator<char>(in)),
+                                std::istreambuf_iterator<char>());
+        Image again;
+        if (Image::decodePng(bytes, again) && again.width == width && again.height == height) {
+            image = std::move(again);
+        } else {
+            logWarning("Texture: image \"%s\" can no longer be read again", name.c_str());
+        }
+    }
+    return image;
+}
+
+void Texture::releasePixels() {
+    if (!sourcePath.empty()) {
+        image.rgba.clear();
+        image.rgba.shrink_to_fit();
+    }
 }
 
 } // namespace engine

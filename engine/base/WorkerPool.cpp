@@ -1,0 +1,76 @@
+#include "engine/base/WorkerPool.h"
+
+#include <algorithm>
+
+namespace engine {
+
+WorkerPool& WorkerPool::getInstance() {
+    static WorkerPool pool;
+    return pool;
+}
+
+WorkerPool::~WorkerPool() {
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        stopping = true;
+        jobs.clear();
+    }
+    wakeUp.notify_all();
+    for (std::thread& worker : workers) {
+        worker.join();
+    }
+}
+
+unsigned WorkerPool::workersForThisMachine() {
+#if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
+    return 0;
+#else
+    const unsigned cores = std::thread::hardware_concurrency();
+    // The main thread keeps a core of its own; a single core still gains from decoding while
+    // the window opens or the title shows.
+    return std::clamp(cores > 1 ? cores - 1 : 1u, 1u, MOST_WORKERS);
+#endif
+}
+
+bool WorkerPool::submit(std::function<void()> job) {
+    if (!isAvailable() || !job) {
+        return false;
+    }
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        if (stopping) {
+            return false;
+        }
+        if (workers.empty()) {
+            startWorkers();
+        }
+        jobs.push_back(std::move(job));
+    }
+    wakeUp.notify_one();
+    return true;
+}
+
+void WorkerPool::startWorkers() {
+    const unsigned count = workersForThisMachine();
+    for (unsigned i = 0; i < count; ++i) {
+        workers.emplace_back([this] { work(); });
+    }
+}
+
+void WorkerPool::work() {
+    while (true) {
+        std::function<void()> job;
+        {
+            std::unique_lock<std::mutex> lock(mutex);
+            wakeUp.wait(lock, [this] { return stopping || !jobs.empty(); });
+            if (stopping) {
+                return;
+            }
+            job = std::move(jobs.front());
+            jobs.pop_front();
+        }
+        job();
+    }
+}
+
+} // namespace engine
