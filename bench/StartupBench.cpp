@@ -30,6 +30,9 @@
 namespace {
 
 std::atomic<long> allocations{0};
+// Bytes held through operator new: the game's and the engine's own heap, not the GL driver's
+// (software GL keeps its textures in the process heap too).
+std::atomic<long long> liveBytes{0};
 
 using Clock = std::chrono::steady_clock;
 
@@ -224,7 +227,12 @@ FrameCost measureFrames(OffscreenGL& gl, RealGame& game, int frames) {
 
 // The heap in use after a tour of the screens, every frame drawn: the title, the level
 // selection, a level, and back.
-bool heapAfterTour(OffscreenGL& gl, RealGame& game, double& megabytes, std::string& error) {
+struct Heap {
+    double wholeMegabytes = 0; // everything malloc holds, the GL driver's share included
+    double ownMegabytes = 0;   // through operator new
+};
+
+bool heapAfterTour(OffscreenGL& gl, RealGame& game, Heap& heap, std::string& error) {
     game.quit();
     forgetDecodedAssets();
     if (!game.launch(error)) {
@@ -243,7 +251,9 @@ bool heapAfterTour(OffscreenGL& gl, RealGame& game, double& megabytes, std::stri
     drawFor(120);
     engine::SceneManager::getInstance().replaceScene(RekenSelectLevel::scene());
     drawFor(120);
-    megabytes = static_cast<double>(mallinfo2().uordblks) / (1024.0 * 1024.0);
+    constexpr double MEGABYTE = 1024.0 * 1024.0;
+    heap.wholeMegabytes = static_cast<double>(mallinfo2().uordblks) / MEGABYTE;
+    heap.ownMegabytes = static_cast<double>(liveBytes.load()) / MEGABYTE;
     return true;
 }
 
@@ -302,17 +312,23 @@ int fail(const std::string& message) {
 void* operator new(std::size_t size) {
     allocations.fetch_add(1, std::memory_order_relaxed);
     if (void* p = std::malloc(size == 0 ? 1 : size)) {
+        liveBytes.fetch_add(static_cast<long long>(malloc_usable_size(p)),
+                            std::memory_order_relaxed);
         return p;
     }
     throw std::bad_alloc();
 }
 
 void operator delete(void* p) noexcept {
+    if (p != nullptr) {
+        liveBytes.fetch_sub(static_cast<long long>(malloc_usable_size(p)),
+                            std::memory_order_relaxed);
+    }
     std::free(p);
 }
 
 void operator delete(void* p, std::size_t) noexcept {
-    std::free(p);
+    operator delete(p);
 }
 
 int main(int argc, char** argv) {
@@ -329,7 +345,8 @@ int main(int argc, char** argv) {
     report.reference("decode_levelback_png", decodeReference(options.repeats * 4), "ms");
 
     RealGame game;
-    double launch = 0, launchDrawn = 0, firstLevel = 0, laterLevel = 0, heap = 0;
+    double launch = 0, launchDrawn = 0, firstLevel = 0, laterLevel = 0;
+    Heap heap;
     FrameCost busiest, empty;
     if (!launchToFirstFrame(nullptr, game, options.repeats, launch, error) ||
         !launchToFirstFrame(&gl, game, options.repeats, launchDrawn, error) ||
@@ -352,7 +369,8 @@ int main(int argc, char** argv) {
     report.figure("busiest_screen_frame", busiest.frameMicroseconds, "us", "empty_frame_drawn");
     report.plain("busiest_screen_draw_calls", busiest.drawCalls, "");
     report.plain("busiest_screen_allocs_per_frame", busiest.allocationsPerFrame, "");
-    report.plain("heap_after_screen_tour", heap, "MB");
+    report.plain("heap_after_screen_tour", heap.wholeMegabytes, "MB");
+    report.plain("own_heap_after_screen_tour", heap.ownMegabytes, "MB");
     report.print();
     if (!options.json.empty() && !report.writeJson(options.json)) {
         return fail("cannot write " + options.json);

@@ -137,6 +137,7 @@ bool DesktopHost::openWindow(const engine::GLContextAttrs& attrs, engine::Size& 
     frame = {static_cast<float>(width), static_cast<float>(height)};
     coordinates.setWindowSize({static_cast<float>(pointsWide), static_cast<float>(pointsHigh)});
     coordinates.setFrameSize(frame);
+    windowReadyAt = std::chrono::steady_clock::now();
     return true;
 }
 
@@ -161,6 +162,7 @@ bool DesktopHost::startVideo(std::string& error) {
 }
 
 bool DesktopHost::start(std::string& error) {
+    startedAt = std::chrono::steady_clock::now();
     if (!logOutput.open(options.logFile, error)) {
         return false;
     }
@@ -206,7 +208,21 @@ void DesktopHost::frame() {
     engine::SceneManager::getInstance().tick(FRAME_SECONDS);
     renderer.renderRunningScene();
     SDL_GL_SwapWindow(window);
+    if (!firstFrameShown) {
+        noteFirstFrame();
+    }
     waitForNextFrame();
+}
+
+// How long the start took, for whoever measures it (scripts/bench reads this line).
+void DesktopHost::noteFirstFrame() {
+    firstFrameShown = true;
+    const auto milliseconds = [](auto from, auto to) {
+        return std::chrono::duration<double, std::milli>(to - from).count();
+    };
+    const auto now = std::chrono::steady_clock::now();
+    engine::log("Desktop: window ready %.1f ms after the start, first frame %.1f ms after that",
+                milliseconds(startedAt, windowReadyAt), milliseconds(windowReadyAt, now));
 }
 
 void DesktopHost::waitForNextFrame() {

@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 
+#include <chrono>
 #include <map>
 #include <string>
 
@@ -61,6 +62,7 @@ private:
     void handleInput(const SDL_Event& event);
     void followWindowSize(int windowWidth, int windowHeight);
     void cancelTouches();
+    void noteFirstFrame();
     engine::Vec2 designToFrame(engine::Vec2 design) const;
     int touchIdFor(SDL_FingerID finger);
 
@@ -79,6 +81,9 @@ private:
     bool minimised = false;
     bool inBackground = false;
     Uint64 nextFrameAt = 0;
+    // For the start-up line: when start began, when the window could draw, the first frame.
+    std::chrono::steady_clock::time_point startedAt, windowReadyAt;
+    bool firstFrameShown = false;
     bool mouseDown = false;
     engine::Vec2 lastMousePixel;
     std::map<SDL_FingerID, int> fingers;

@@ -77,6 +77,7 @@ void HeadlessHost::advanceFrames(int frames) {
     for (int i = 0; i < frames; ++i) {
         manager.tick(FRAME_SECONDS);
     }
+    framesAdvanced += frames > 0 ? frames : 0;
 }
 
 engine::Vec2 HeadlessHost::designToFrame(engine::Vec2 design) const {

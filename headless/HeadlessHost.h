@@ -35,6 +35,8 @@ public:
     void shutdown();
     // Whether every save of the run reached the disk.
     bool progressKept() const;
+    // The game time its frames have made so far.
+    double getGameSeconds() const { return framesAdvanced * FRAME_SECONDS; }
 
     const HeadlessOptions& getOptions() const { return options; }
     const std::string& getDataDir() const { return dataDir; }
@@ -49,5 +51,6 @@ private:
     std::string dataDir;
     bool madeDataDir = false;
     bool started = false;
+    long framesAdvanced = 0;
     bool closed = false;
 };

@@ -91,7 +91,7 @@ int runAutoplay(HeadlessHost& host, const HeadlessOptions& options,
         std::fprintf(stderr, "headless: %s\n", error.c_str());
         status = 1;
     }
-    std::printf("%s\n", player.summary().c_str());
+    std::printf("%s, game time %.1f s\n", player.summary().c_str(), host.getGameSeconds());
     return status;
 }
 

@@ -524,4 +524,28 @@ TEST_F(ActionsTest, CreationRefusesMissingParts) {
     EXPECT_EQ(node->getNumberOfRunningActions(), 0u);
 }
 
+// Counts per node follow starts, ends and removals; removing from a node with no actions
+// touches nobody else's.
+TEST_F(ActionsTest, RunningActionsAreCountedPerNode) {
+    Node* other = Node::create();
+    scene->addChild(other);
+    node->runAction(MoveTo::create(1.0f, {10, 0}));
+    node->runAction(DelayTime::create(0.5f));
+    other->runAction(ScaleTo::create(2.0f, 2.0f));
+    Node* idle = Node::create();
+    idle->stopAllActions();
+    EXPECT_EQ(node->getNumberOfRunningActions(), 2u);
+    EXPECT_EQ(other->getNumberOfRunningActions(), 1u);
+    EXPECT_EQ(idle->getNumberOfRunningActions(), 0u);
+
+    advance(0.6f);
+    EXPECT_EQ(node->getNumberOfRunningActions(), 1u) << "the delay is done";
+    node->stopAllActions();
+    EXPECT_EQ(node->getNumberOfRunningActions(), 0u);
+    EXPECT_EQ(other->getNumberOfRunningActions(), 1u);
+    advance(0.5f);
+    EXPECT_FLOAT_EQ(node->getPosition().x, 6.0f) << "stopped where it stood";
+    EXPECT_FLOAT_EQ(other->getScale(), 1.55f);
+}
+
 } // namespace

@@ -245,3 +245,22 @@ TEST_F(BitmapFontLabelTest, LabelsShareTheCachedFontAndKeepItAlive) {
 }
 
 } // namespace
+
+// Labels are made with a placeholder that is replaced at once: only what is shown is laid out.
+// The placeholder here has a character the font lacks; had it been laid out, it would be logged.
+TEST_F(BitmapFontLabelTest, AReplacedPlaceholderIsNeverLaidOut) {
+    BitmapFontLabel* label = makeLabel(std::string(260, '?'));
+    ASSERT_NE(label, nullptr);
+    label->setString("AB");
+    EXPECT_TRUE(lines.empty()) << lines[0];
+    EXPECT_EQ(label->getContentSize(), Size(20, 16));
+    EXPECT_EQ(label->getPlacedGlyphs().size(), 2u);
+
+    // A text that is shown is laid out when first needed, at the scale it was made with.
+    BitmapFontLabel* shown = makeLabel("AB?");
+    ASSERT_NE(shown, nullptr);
+    SceneManager::getInstance().setContentScaleFactor(2);
+    EXPECT_EQ(shown->getBoundingBox().size, Size(20, 16));
+    EXPECT_EQ(lines.size(), 1u);
+    SceneManager::getInstance().setContentScaleFactor(1);
+}

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -8,6 +10,7 @@
 #include "engine/core/SceneManager.h"
 #include "engine/scene/Sprite.h"
 #include "engine/services/Assets.h"
+#include "engine/services/Image.h"
 #include "engine/services/Texture.h"
 #include "engine/services/TextureCache.h"
 
@@ -97,3 +100,84 @@ INSTANTIATE_TEST_SUITE_P(Files, BadImageTest,
                                            "hd\\pic.png", "..", ""));
 
 } // namespace
+
+// Decoding ahead changes when an image is decoded, never what addImage gives or says.
+TEST_F(ImageLoadingTest, APrefetchedImageIsTheSameTextureWithNoDecodeOnDemand) {
+    TextureCache& cache = TextureCache::getInstance();
+    cache.prefetch({"sprite.png", "test.png", "sprite.png"});
+    const std::size_t onDemand = cache.getDecodedOnDemandCount();
+    Texture* texture = cache.addImage("sprite.png");
+    ASSERT_NE(texture, nullptr);
+    EXPECT_EQ(cache.getDecodedOnDemandCount(), onDemand);
+    EXPECT_EQ(texture->getPixelsWide(), 40);
+    ASSERT_EQ(texture->getImage().rgba.size(), 40u * 20u * 4u);
+    EXPECT_EQ(texture->getImage().rgba[0], 200);
+    // Asked again, cached or prefetched: still the one texture.
+    cache.prefetch({"sprite.png"});
+    EXPECT_EQ(cache.addImage("sprite.png"), texture);
+    EXPECT_EQ(cache.getDecodedOnDemandCount(), onDemand);
+    EXPECT_TRUE(lines.empty());
+}
+
+TEST_F(ImageLoadingTest, PrefetchingBadFilesSaysNothingAndAddImageSaysWhatItAlwaysSaid) {
+    TextureCache& cache = TextureCache::getInstance();
+    cache.prefetch({"garbage.png", "empty.png", "absent.png", "../sprite.png"});
+    EXPECT_TRUE(lines.empty());
+    for (const char* name : {"garbage.png", "empty.png", "absent.png", "../sprite.png"}) {
+        SCOPED_TRACE(name);
+        lines.clear();
+        EXPECT_EQ(cache.addImage(name), nullptr);
+        ASSERT_EQ(lines.size(), 1u);
+        EXPECT_NE(lines[0].find(name), std::string::npos) << lines[0];
+    }
+}
+
+TEST_F(ImageLoadingTest, ClearingTheCacheDropsDecodesUnderWay) {
+    TextureCache& cache = TextureCache::getInstance();
+    cache.prefetch({"sprite.png", "test.png"});
+    cache.removeAllTextures();
+    const std::size_t onDemand = cache.getDecodedOnDemandCount();
+    ASSERT_NE(cache.addImage("sprite.png"), nullptr);
+    EXPECT_EQ(cache.getDecodedOnDemandCount(), onDemand + 1);
+}
+
+// Once a renderer holds the pixels they may go; whoever asks again gets them from the file.
+TEST_F(ImageLoadingTest, PixelsLetGoAreReadAgainFromTheFile) {
+    Texture* texture = TextureCache::getInstance().addImage("sprite.png");
+    ASSERT_NE(texture, nullptr);
+    const std::vector<std::uint8_t> pixels = texture->getImage().rgba;
+    texture->releasePixels();
+    EXPECT_FALSE(texture->hasPixelsInMemory());
+    EXPECT_EQ(texture->getPixelsWide(), 40);
+    EXPECT_EQ(texture->getPixelsHigh(), 20);
+    EXPECT_EQ(texture->getImage().rgba, pixels);
+    EXPECT_TRUE(lines.empty());
+
+    // Pixels made in memory have no file to come back from: they stay.
+    Image made;
+    made.width = made.height = 1;
+    made.rgba = {1, 2, 3, 4};
+    Texture* inMemory = Texture::create("made", std::move(made));
+    ASSERT_NE(inMemory, nullptr);
+    inMemory->releasePixels();
+    EXPECT_EQ(inMemory->getImage().rgba, (std::vector<std::uint8_t>{1, 2, 3, 4}));
+}
+
+// Names are looked for on disk once per set of folders.
+TEST_F(ImageLoadingTest, AFoundNameIsKeptUntilTheFoldersChange) {
+    const std::string folder = ::testing::TempDir() + "assets-lookup";
+    std::filesystem::create_directories(folder + "/hd");
+    const std::string file = folder + "/hd/once.png";
+    std::filesystem::copy_file(std::string(TEST_FIXTURES_DIR) + "/sprite.png", file,
+                               std::filesystem::copy_options::overwrite_existing);
+    Assets& assets = Assets::getInstance();
+    assets.setRootFolder(folder);
+    assets.setSearchPaths({"hd"});
+    EXPECT_EQ(assets.fullPathForName("once.png"), file);
+    std::filesystem::remove(file);
+    EXPECT_EQ(assets.fullPathForName("once.png"), file) << "no second look on disk";
+    assets.setSearchPaths({"sd", "hd"});
+    EXPECT_EQ(assets.fullPathForName("once.png"), "") << "new folders, a new look";
+    EXPECT_EQ(assets.fullPathForName("../once.png"), "");
+    std::filesystem::remove_all(folder);
+}
