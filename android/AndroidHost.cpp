@@ -86,14 +86,9 @@ void AndroidHost::touchDown(int id, engine::Vec2 pixel) {
     if (!onGameThread("touch down") || !started) {
         return;
     }
-    engine::TouchDispatcher& dispatcher = engine::TouchDispatcher::getInstance();
-    auto known = touches.find(id);
-    if (known != touches.end()) {
-        // The id came down again without going up: the old touch is over.
-        dispatcher.touchCancelled(id, known->second);
-    }
+    // An id that comes down again without going up: the dispatcher ends its old touch.
     touches[id] = pixel;
-    dispatcher.touchBegan(id, pixel);
+    engine::TouchDispatcher::getInstance().touchBegan(id, pixel);
 }
 
 void AndroidHost::touchMove(int id, engine::Vec2 pixel) {

@@ -93,9 +93,13 @@ TEST_F(AndroidHostTest, AFirstSurfaceItCannotStartWithSaysWhyAndALaterOneStarts)
         std::string expected;
     } cases[] = {
         {"no size", {0, 480}, setup(), "the GL surface has no size"},
-        {"no assets", FRAME, {"/nonexistent", dataDir, "nl"},
+        {"no assets",
+         FRAME,
+         {"/nonexistent", dataDir, "nl"},
          "no assets folder at /nonexistent (it needs hd/ and sd/ inside)"},
-        {"data folder a file", FRAME, {REKEN_ASSETS_DIR, file, "nl"},
+        {"data folder a file",
+         FRAME,
+         {REKEN_ASSETS_DIR, file, "nl"},
          "the data folder " + file + " is not a folder"},
     };
     for (const Case& c : cases) {
@@ -140,10 +144,11 @@ TEST_F(AndroidHostTest, TouchesFollowTheirPointerIds) {
     EXPECT_EQ(fingersOnTheGame(), 0u) << "a pointer that never went down is ignored";
 
     host.touchDown(2, START_BUTTON);
-    host.touchDown(2, START_BUTTON);
-    EXPECT_EQ(fingersOnTheGame(), 1u) << "an id down again ends its old touch";
+    host.touchDown(3, {10, 10});
+    host.touchUp(3, {10, 10});
+    EXPECT_EQ(fingersOnTheGame(), 1u) << "another pointer's going leaves the first down";
     host.touchUp(2, START_BUTTON);
-    EXPECT_EQ(countLogged("Fade klaar"), 1) << "and the new one taps";
+    EXPECT_EQ(countLogged("Fade klaar"), 1) << "and the first one taps";
 }
 
 TEST_F(AndroidHostTest, CallsOffTheGameThreadAreRefused) {
