@@ -452,12 +452,14 @@ void DesktopHost::touchUp(engine::Vec2 design) {
 
 void DesktopHost::enterBackground() {
     cancelTouches();
+    engine::AudioEngine::getInstance().pauseAll();
     if (engine::Application* app = engine::Application::current()) {
         app->applicationDidEnterBackground();
     }
 }
 
 void DesktopHost::enterForeground() {
+    engine::AudioEngine::getInstance().resumeAll();
     if (engine::Application* app = engine::Application::current()) {
         app->applicationWillEnterForeground();
     }
