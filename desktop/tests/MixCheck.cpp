@@ -21,8 +21,8 @@ namespace {
 constexpr int CHANNELS = 2;
 constexpr double FULL_SCALE = 32768.0;
 // A click must be this large, and this many times larger than any other step this near.
-constexpr double CLICK_MIN_STEP = 0.05;
-constexpr double CLICK_RATIO = 4.0;
+constexpr double CLICK_MIN_STEP = 0.02;
+constexpr double CLICK_RATIO = 3.0;
 constexpr long CLICK_NEIGHBOURHOOD = 32;
 constexpr std::size_t CLICKS_LISTED = 8;
 
