@@ -184,9 +184,7 @@ void SdlAudioBackend::playBackgroundMusic(const std::string& path, bool loop) {
     std::lock_guard<std::mutex> lock(musicLock);
     // Playing starts the piece over, also when it is the one already playing: the old voice
     // ramps out while the new one ramps in from the beginning.
-    for (MusicVoice& voice : voices) {
-        voice.stopping = true;
-    }
+    stopVoices();
     if (loaded == nullptr || framesOf(loaded) == 0) {
         return;
     }
@@ -203,8 +201,17 @@ void SdlAudioBackend::playBackgroundMusic(const std::string& path, bool loop) {
 
 void SdlAudioBackend::stopBackgroundMusic() {
     std::lock_guard<std::mutex> lock(musicLock);
+    stopVoices();
+}
+
+// Under the lock. While the output is held silent, a stopped voice goes at once: ramping it out
+// after the resume would let it be heard again for a moment.
+void SdlAudioBackend::stopVoices() {
     for (MusicVoice& voice : voices) {
         voice.stopping = true;
+    }
+    if (held && holdGain == 0.0f) {
+        voices.clear();
     }
 }
 

@@ -60,6 +60,7 @@ private:
     Mix_Chunk* sound(const std::string& path);
     Mix_Chunk* decoded(const std::string& path);
     void decodeFolderOf(const std::string& path);
+    void stopVoices();
 
     static void postMix(void* backend, Uint8* stream, int length);
     void finishMix(Sint16* samples, std::size_t frames);
