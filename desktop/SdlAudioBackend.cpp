@@ -147,7 +147,7 @@ Mix_Chunk* SdlAudioBackend::decoded(const std::string& path) {
     }
     Mix_Chunk* loaded = Mix_LoadWAV(path.c_str());
     if (loaded == nullptr) {
-        engine::log("Desktop: cannot load sound %s (%s)", path.c_str(), Mix_GetError());
+        engine::logWarning("Desktop: cannot load sound %s (%s)", path.c_str(), Mix_GetError());
     }
     sounds[path] = loaded;
     return loaded;
@@ -236,7 +236,7 @@ void SdlAudioBackend::playEffect(const std::string& path, bool loop, float, floa
     Mix_Volume(channel, static_cast<int>(std::lround(level * MIX_MAX_VOLUME)));
     setPan(channel, pan);
     if (Mix_PlayChannel(channel, loaded, loop ? -1 : 0) < 0) {
-        engine::log("Desktop: cannot play sound %s (%s)", path.c_str(), Mix_GetError());
+        engine::logWarning("Desktop: cannot play sound %s (%s)", path.c_str(), Mix_GetError());
     }
 }
 

@@ -121,7 +121,7 @@ TEST_F(SdlAudioBackendTest, EverySoundOfAFolderIsDecodedAtTheFirstUseOfThatFolde
     backend->playEffect(asset("kidscheering.mp3"), false, 1, 0, 1);
     backend->playEffect(asset("levelup.mp3"), false, 1, 0, 1);
     EXPECT_EQ(linesWith("decoded", engine::LogLevel::Debug).size(), 1u);
-    EXPECT_TRUE(linesWith("cannot", engine::LogLevel::Debug).empty());
+    EXPECT_TRUE(linesWith("cannot", engine::LogLevel::Warning).empty());
 }
 
 } // namespace

@@ -172,10 +172,10 @@ bool keepAside(const std::string& path, std::string& newPath) {
 void logKeptAside(const std::string& path) {
     std::string newPath;
     if (keepAside(path, newPath)) {
-        log("Settings: %s is damaged, kept aside as %s", path.c_str(), newPath.c_str());
+        logWarning("Settings: %s is damaged, kept aside as %s", path.c_str(), newPath.c_str());
     } else {
-        log("Settings: %s is damaged and could not be kept aside: %s", path.c_str(),
-            errorText().c_str());
+        logError("Settings: %s is damaged and could not be kept aside: %s", path.c_str(),
+                 errorText().c_str());
     }
 }
 
@@ -292,7 +292,7 @@ bool FileSettingsBackend::backUpCurrentGeneration(std::string& failure) {
             failure = "cannot keep damaged " + mainPath + " aside: " + errorText();
             return false;
         }
-        log("Settings: %s is damaged, kept aside as %s", mainPath.c_str(), newPath.c_str());
+        logWarning("Settings: %s is damaged, kept aside as %s", mainPath.c_str(), newPath.c_str());
         return true;
     }
     // A hard link keeps the current file in place, so a good settings file exists throughout;
@@ -318,26 +318,26 @@ bool FileSettingsBackend::save(const std::map<std::string, int>& values) {
     std::string folderPath = folder.empty() ? "." : folder;
     if (!makeFolders(folderPath, failure) || !writeDurably(tempPath, serialize(values), failure)) {
         ::unlink(tempPath.c_str());
-        log("Settings: save failed, %s", failure.c_str());
+        logError("Settings: save failed, %s", failure.c_str());
         return false;
     }
     if (beforeReplace && !beforeReplace()) {
-        log("Settings: save stopped before %s was replaced", mainPath.c_str());
+        logError("Settings: save stopped before %s was replaced", mainPath.c_str());
         return false;
     }
     if (!backUpCurrentGeneration(failure)) {
         ::unlink(tempPath.c_str());
-        log("Settings: save failed, %s", failure.c_str());
+        logError("Settings: save failed, %s", failure.c_str());
         return false;
     }
     if (::rename(tempPath.c_str(), mainPath.c_str()) != 0) {
         failure = "cannot rename " + tempPath + " to " + mainPath + ": " + errorText();
         ::unlink(tempPath.c_str());
-        log("Settings: save failed, %s", failure.c_str());
+        logError("Settings: save failed, %s", failure.c_str());
         return false;
     }
     if (!syncFolder(folderPath, failure)) {
-        log("Settings: save failed, %s", failure.c_str());
+        logError("Settings: save failed, %s", failure.c_str());
         return false;
     }
     return true;
