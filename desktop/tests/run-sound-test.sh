@@ -96,7 +96,8 @@ grep -q '"type":"RekenTafelLayer"' "$work/end.json" || fail "the level did not r
 
 # A buffer or two mixed before the pause may still reach the file after it.
 margin=$((rate / 10))
-"$check" "$mix" --rate "$rate" --peak-below -1 --no-clicks \
+# Below -1.5 dBFS: the levels leave headroom, so the limiter (at -1 dBFS) has nothing to do here.
+"$check" "$mix" --rate "$rate" --peak-below -1.5 --no-clicks \
   --silent $((background_from + margin)) "$background_to" \
   --sounding $((background_to + margin)) $((background_to + rate)) ||
   fail "the mix (above) is not as a parent should hear it"
