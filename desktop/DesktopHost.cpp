@@ -387,12 +387,10 @@ void DesktopHost::touchUp(engine::Vec2 design) {
 
 void DesktopHost::enterBackground() {
     cancelTouches();
-    engine::AudioEngine::getInstance().pauseAll();
     GameStartup::enterBackground();
 }
 
 void DesktopHost::enterForeground() {
-    engine::AudioEngine::getInstance().resumeAll();
     GameStartup::enterForeground();
 }
 
