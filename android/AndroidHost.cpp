@@ -29,7 +29,12 @@ bool AndroidHost::surfaceCreated(engine::Size frame, const AndroidSetup& setup,
 bool AndroidHost::startGame(engine::Size frame, const AndroidSetup& setup, std::string& error) {
     StartupConfig config;
     config.assetsRoot = AssetFolder::find(setup.assetsFolder, {}, error);
-    if (config.assetsRoot.empty() || !dataFolder.open(setup.dataFolder, error)) {
+    if (config.assetsRoot.empty()) {
+        return false;
+    }
+    // A start that failed after the folder was locked left the lock held: let go of it first.
+    dataFolder = std::make_unique<DataFolder>();
+    if (!dataFolder->open(setup.dataFolder, error)) {
         return false;
     }
     config.settings = std::make_unique<SaveWatch>(

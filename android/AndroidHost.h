@@ -59,7 +59,7 @@ private:
 
     bool started = false;
     std::atomic<std::thread::id> gameThread{};
-    DataFolder dataFolder;
+    std::unique_ptr<DataFolder> dataFolder;
     // Made anew with each GL context; the old one goes without a GL call (its names died with
     // its context).
     std::unique_ptr<engine::GLRenderer> renderer;

@@ -113,6 +113,16 @@ TEST_F(AndroidHostTest, AFirstSurfaceItCannotStartWithSaysWhyAndALaterOneStarts)
     EXPECT_EQ(countLogged("Taal string |_nl|"), 1);
 }
 
+TEST_F(AndroidHostTest, AStartThatCouldNotDrawCanBeTriedAgain) {
+    std::string error;
+    // A thread with no GL context current: the renderer cannot be made.
+    std::thread noContext([&] { EXPECT_FALSE(host.surfaceCreated(FRAME, setup(), error)); });
+    noContext.join();
+    EXPECT_EQ(error.rfind("cannot draw: ", 0), 0u) << error;
+    start(); // the data folder the failed start locked is free again
+    EXPECT_EQ(countLogged(ENTRY_LINE), 1);
+}
+
 TEST_F(AndroidHostTest, ASecondGameOnTheSameDataFolderIsRefused) {
     DataFolder other;
     std::string error;
