@@ -34,6 +34,9 @@ public final class AndroidHarness {
     private static final float DESIGN_HEIGHT = 480;
 
     private static final float[] START_BUTTON = {240, 240};
+    private static final float[] SIGN_IN_BUTTON = {190, 450};
+    private static final float[] ACHIEVEMENTS_BUTTON = {240, 450};
+    private static final float[] LEADERBOARDS_BUTTON = {290, 450};
     private static final float[] LEVEL_1_TILE = {60, 350};
     private static final float[] FIRST_CHOICE = {160, 240};
     private static final float[] CONTINUE_BUTTON = {160, 240};
@@ -70,6 +73,7 @@ public final class AndroidHarness {
         loadLibrary(args[0]);
         startOnFirstSurface();
         touchesThatDoNotTap();
+        tapGameServiceButtons();
         tapStartAndLevel();
         answerLevel();
         pauseSaves();
@@ -126,6 +130,15 @@ public final class AndroidHarness {
         drawFrames(1);
         expectCalls("a touch from another thread is refused");
         check(count("touch down called off the GL thread") == 1, "and the refusal is logged");
+    }
+
+    private static void tapGameServiceButtons() {
+        tap(8, SIGN_IN_BUTTON);
+        expectCalls("the sign-in button", "gameServicesSignIn()");
+        tap(9, ACHIEVEMENTS_BUTTON);
+        expectCalls("the achievements button", "showAchievements()");
+        tap(10, LEADERBOARDS_BUTTON);
+        expectCalls("the leaderboards button", "showLeaderboards()");
     }
 
     private static void tapStartAndLevel() throws IOException {
