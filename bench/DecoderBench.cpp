@@ -21,8 +21,8 @@ const std::vector<std::string>& assetFiles() {
     static const std::vector<std::string> files = [] {
         std::vector<std::string> bytes;
         for (const char* folder : {"hd", "sd"}) {
-            for (const auto& entry :
-                 std::filesystem::directory_iterator(std::string(REKEN_ASSETS_DIR) + "/" + folder)) {
+            for (const auto& entry : std::filesystem::directory_iterator(
+                     std::string(REKEN_ASSETS_DIR) + "/" + folder)) {
                 if (entry.path().extension() == ".png") {
                     std::ifstream in(entry.path(), std::ios::binary);
                     bytes.emplace_back(std::istreambuf_iterator<char>(in),

@@ -12,7 +12,9 @@
 #include "engine/core/SceneManager.h"
 #include "engine/core/TouchDispatcher.h"
 #include "engine/core/View.h"
+#include "engine/services/TextureCache.h"
 #include "host/GameStartup.h"
+#include "web/BrowserImageDecoder.h"
 #include "web/LocalStorageSettingsBackend.h"
 #include "web/WebAudioBackend.h"
 
@@ -133,6 +135,8 @@ bool WebHost::start(std::string& error) {
     config.makeContext = [this](const engine::GLContextAttrs& attrs, engine::Size&,
                                 std::string& failure) { return createContext(attrs, failure); };
     rekenStorageAskPersistence();
+    // No threads here: the browser decodes ahead instead of the worker pool.
+    engine::TextureCache::getInstance().setAheadDecoder(std::make_unique<BrowserImageDecoder>());
     if (GameStartup::start(std::move(config), error) == nullptr) {
         return false;
     }

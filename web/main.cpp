@@ -4,6 +4,7 @@
 
 #include "engine/base/Log.h"
 #include "engine/core/SceneDump.h"
+#include "engine/services/TextureCache.h"
 #include "game/RekenKeyLayer.h"
 #include "game/RekenSelectLevel.h"
 #include "game/RekenTafelLayer.h"
@@ -49,6 +50,11 @@ EMSCRIPTEN_KEEPALIVE const char* rekenFrameStats() {
     static std::string stats;
     stats = WebHost::getInstance().frameStatsJson();
     return stats.c_str();
+}
+
+// Images the game decoded itself because no decode ahead had them (tests).
+EMSCRIPTEN_KEEPALIVE int rekenImagesDecodedOnDemand() {
+    return static_cast<int>(engine::TextureCache::getInstance().getDecodedOnDemandCount());
 }
 
 EMSCRIPTEN_KEEPALIVE void rekenResetFrameStats() {

@@ -1,26 +1,19 @@
 #include "engine/services/TextureCache.h"
 
-#include <fstream>
-#include <iterator>
-#include <memory>
-
 #include "engine/base/Log.h"
-#include "engine/base/WorkerPool.h"
 #include "engine/services/Assets.h"
 #include "engine/services/Image.h"
 #include "engine/services/Texture.h"
+#include "engine/services/WorkerPoolDecoder.h"
 
 namespace engine {
-
-struct TextureCache::Decoded {
-    bool ok = false;
-    Image image;
-};
 
 TextureCache& TextureCache::getInstance() {
     static TextureCache cache;
     return cache;
 }
+
+TextureCache::TextureCache() : ahead(std::make_unique<WorkerPoolDecoder>()) {}
 
 // The cache's share of every texture ends with the process; a renderer is gone by then.
 TextureCache::~TextureCache() {
@@ -28,35 +21,23 @@ TextureCache::~TextureCache() {
     removeAllTextures();
 }
 
+void TextureCache::setAheadDecoder(std::unique_ptr<AheadDecoder> decoder) {
+    if (ahead) {
+        ahead->clear();
+    }
+    ahead = std::move(decoder);
+}
+
 void TextureCache::prefetch(const std::vector<std::string>& names) {
-    WorkerPool& pool = WorkerPool::getInstance();
-    if (!pool.isAvailable()) {
+    if (!ahead) {
         return;
     }
     for (const std::string& name : names) {
         const std::string path = Assets::getInstance().fullPathForName(name);
-        if (path.empty() || textures.count(path) != 0 || coming.count(path) != 0) {
-            continue;
-        }
-        auto task =
-            std::make_shared<std::packaged_task<Decoded()>>([path] { return readAndDecode(path); });
-        std::shared_future<Decoded> result = task->get_future().share();
-        if (pool.submit([task] { (*task)(); })) {
-            coming.emplace(path, std::move(result));
+        if (!path.empty() && textures.count(path) == 0 && !ahead->isStarted(path)) {
+            ahead->start(path);
         }
     }
-}
-
-bool TextureCache::takePrefetched(const std::string& path, Decoded& decoded) {
-    const auto found = coming.find(path);
-    if (found == coming.end()) {
-        return false;
-    }
-    const std::shared_future<Decoded> result = found->second;
-    coming.erase(found);
-    // The future is this cache's only one: its image can be moved out.
-    decoded = std::move(const_cast<Decoded&>(result.get()));
-    return decoded.ok;
 }
 
 Texture* TextureCache::addImage(const std::string& name) {
@@ -69,19 +50,19 @@ Texture* TextureCache::addImage(const std::string& name) {
     if (auto found = textures.find(path); found != textures.end()) {
         return found->second;
     }
-    Decoded decoded;
-    if (!takePrefetched(path, decoded)) {
+    Image image;
+    if (!ahead || !ahead->take(path, image)) {
         ++decodedOnDemand;
         std::string bytes;
         if (!assets.readFile(name, bytes)) {
             return nullptr; // logged by Assets
         }
-        if (!Image::decodePng(bytes, decoded.image)) {
+        if (!Image::decodePng(bytes, image)) {
             logWarning("TextureCache: image \"%s\" is not a readable PNG", name.c_str());
             return nullptr;
         }
     }
-    Texture* texture = Texture::create(name, path, std::move(decoded.image));
+    Texture* texture = Texture::create(name, path, std::move(image));
     if (texture == nullptr) {
         return nullptr;
     }
@@ -91,8 +72,9 @@ Texture* TextureCache::addImage(const std::string& name) {
 }
 
 void TextureCache::removeAllTextures() {
-    // Decodes still running finish on their own; nobody takes their images.
-    coming.clear();
+    if (ahead) {
+        ahead->clear();
+    }
     std::map<std::string, Texture*> old;
     old.swap(textures);
     for (auto& [path, texture] : old) {
@@ -107,14 +89,6 @@ void TextureCache::forEach(const std::function<void(Texture*)>& visitor) const {
     for (const auto& [path, texture] : textures) {
         visitor(texture);
     }
-}
-
-TextureCache::Decoded TextureCache::readAndDecode(const std::string& path) {
-    Decoded decoded;
-    std::ifstream in(path, std::ios::binary);
-    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    decoded.ok = !in.bad() && Image::decodePng(bytes, decoded.image);
-    return decoded;
 }
 
 } // namespace engine
