@@ -90,12 +90,17 @@ void ActionManager::compactUnlessUpdating() {
         return;
     }
     std::vector<Action*> finished;
-    auto firstRemoved = std::stable_partition(entries.begin(), entries.end(),
-                                              [](const Entry& e) { return !e.removed; });
-    for (auto it = firstRemoved; it != entries.end(); ++it) {
-        finished.push_back(it->action);
+    for (const Entry& entry : entries) {
+        if (entry.removed) {
+            finished.push_back(entry.action);
+        }
     }
-    entries.erase(firstRemoved, entries.end());
+    if (finished.empty()) {
+        return;
+    }
+    entries.erase(
+        std::remove_if(entries.begin(), entries.end(), [](const Entry& e) { return e.removed; }),
+        entries.end());
     // Released last: destroying an action may destroy nodes that remove more actions.
     for (Action* action : finished) {
         action->release();
