@@ -257,6 +257,9 @@ void DesktopHost::handleWindowEvent(const SDL_WindowEvent& event) {
             enterForeground();
         }
         break;
+    case SDL_WINDOWEVENT_FOCUS_LOST:
+        keyboard.cancel();
+        break;
     case SDL_WINDOWEVENT_CLOSE:
         quitRequested = true;
         break;
@@ -293,6 +296,10 @@ void DesktopHost::handleInput(const SDL_Event& event) {
             touches.touchEnded(MOUSE_TOUCH_ID, lastMousePixel);
         }
         break;
+    case SDL_KEYDOWN:
+    case SDL_KEYUP:
+        handleKey(event.key);
+        break;
     case SDL_FINGERDOWN:
     case SDL_FINGERMOTION:
     case SDL_FINGERUP: {
@@ -316,6 +323,16 @@ void DesktopHost::handleInput(const SDL_Event& event) {
     }
     default:
         break;
+    }
+}
+
+// Keys by where they are (scancodes), so the digits of the top row count on every layout.
+void DesktopHost::handleKey(const SDL_KeyboardEvent& event) {
+    const std::string name = SDL_GetScancodeName(event.keysym.scancode);
+    if (event.type == SDL_KEYDOWN) {
+        keyboard.keyDown(name, event.repeat != 0);
+    } else {
+        keyboard.keyUp(name);
     }
 }
 
@@ -385,8 +402,17 @@ void DesktopHost::touchUp(engine::Vec2 design) {
     engine::TouchDispatcher::getInstance().touchEnded(MOUSE_TOUCH_ID, designToFrame(design));
 }
 
+void DesktopHost::keyDown(const std::string& name) {
+    keyboard.keyDown(name);
+}
+
+void DesktopHost::keyUp(const std::string& name) {
+    keyboard.keyUp(name);
+}
+
 void DesktopHost::enterBackground() {
     cancelTouches();
+    keyboard.cancel();
     GameStartup::enterBackground();
 }
 

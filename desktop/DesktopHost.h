@@ -11,6 +11,7 @@
 #include "engine/core/Application.h"
 #include "engine/render/GLRenderer.h"
 #include "host/DataFolder.h"
+#include "host/KeyboardInput.h"
 #include "host/LogOutput.h"
 #include "host/ScriptHost.h"
 
@@ -38,6 +39,8 @@ public:
     void touchDown(engine::Vec2 design) override;
     void touchMove(engine::Vec2 design) override;
     void touchUp(engine::Vec2 design) override;
+    void keyDown(const std::string& name) override;
+    void keyUp(const std::string& name) override;
     void enterBackground() override;
     void enterForeground() override;
     bool writeDump(const std::string& path, std::string& error) const override;
@@ -59,6 +62,7 @@ private:
     void handleEvent(const SDL_Event& event, bool acceptInput);
     void handleWindowEvent(const SDL_WindowEvent& event);
     void handleInput(const SDL_Event& event);
+    void handleKey(const SDL_KeyboardEvent& event);
     void followWindowSize(int windowWidth, int windowHeight);
     void cancelTouches();
     engine::Vec2 designToFrame(engine::Vec2 design) const;
@@ -68,6 +72,7 @@ private:
     LogOutput logOutput{"rekeneiland"};
     DataFolder dataFolder;
     WindowCoordinates coordinates;
+    KeyboardInput keyboard;
     std::string dataDir;
     SDL_Window* window = nullptr;
     SDL_GLContext context = nullptr;
