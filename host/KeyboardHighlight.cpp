@@ -36,8 +36,7 @@ KeyboardHighlight::~KeyboardHighlight() {
 
 KeyboardHighlight* KeyboardHighlight::findInRunningScene() {
     engine::Scene* scene = engine::SceneManager::getInstance().getRunningScene();
-    return scene != nullptr ? dynamic_cast<KeyboardHighlight*>(scene->getChildByTag(TAG))
-                            : nullptr;
+    return scene != nullptr ? dynamic_cast<KeyboardHighlight*>(scene->getChildByTag(TAG)) : nullptr;
 }
 
 KeyboardHighlight* KeyboardHighlight::inRunningScene() {

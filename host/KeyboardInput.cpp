@@ -169,11 +169,11 @@ bool KeyboardInput::lookUp(const std::string& name, Key& key) {
         const char* name;
         Action action;
     } named[] = {
-        {"Return", Action::Confirm}, {"Keypad Enter", Action::Confirm},
-        {"Backspace", Action::Cancel}, {"Delete", Action::Cancel},
-        {"Escape", Action::Back},      {"Up", Action::Up},
-        {"Down", Action::Down},        {"Left", Action::Left},
-        {"Right", Action::Right},      {"PageUp", Action::PageUp},
+        {"Return", Action::Confirm},    {"Keypad Enter", Action::Confirm},
+        {"Backspace", Action::Cancel},  {"Delete", Action::Cancel},
+        {"Escape", Action::Back},       {"Up", Action::Up},
+        {"Down", Action::Down},         {"Left", Action::Left},
+        {"Right", Action::Right},       {"PageUp", Action::PageUp},
         {"PageDown", Action::PageDown},
     };
     for (const auto& entry : named) {
@@ -379,8 +379,8 @@ bool KeyboardInput::turnPage(RekenSelectLevel* selection, bool forward) {
         return true;
     }
     // The highlight keeps its place in the grid when the new page has an unlocked tile there.
-    const int same = std::min((page - 1) * TILES_PER_PAGE + (level - 1) % TILES_PER_PAGE + 1,
-                              unlockLevel());
+    const int same =
+        std::min((page - 1) * TILES_PER_PAGE + (level - 1) % TILES_PER_PAGE + 1, unlockLevel());
     if (pageOf(same) == page) {
         highlightLevel(selection, same);
     } else if (KeyboardHighlight* highlight = KeyboardHighlight::findInRunningScene()) {

@@ -201,6 +201,21 @@ void WebHost::pointer(PointerPhase phase, int id, engine::Vec2 framePixel) {
     }
 }
 
+void WebHost::key(KeyPhase phase, const std::string& name) {
+    switch (phase) {
+    case KeyPhase::Down:
+    case KeyPhase::Repeat:
+        keyboard.keyDown(name, phase == KeyPhase::Repeat);
+        break;
+    case KeyPhase::Up:
+        keyboard.keyUp(name);
+        break;
+    case KeyPhase::LetGo:
+        keyboard.cancel();
+        break;
+    }
+}
+
 void WebHost::setHidden(bool nowHidden) {
     if (nowHidden == hidden) {
         return;
@@ -208,6 +223,7 @@ void WebHost::setHidden(bool nowHidden) {
     hidden = nowHidden;
     WebAudioBackend::setPaused(hidden);
     if (hidden) {
+        keyboard.cancel();
         GameStartup::enterBackground();
         return;
     }

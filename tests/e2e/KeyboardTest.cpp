@@ -256,11 +256,11 @@ TEST_F(KeyboardTest, ArrowsWalkTheUnlockedTilesAndTurnPagesAtTheEdges) {
         int level; // highlighted afterwards
         int page;
     } steps[] = {
-        {"Left", 9, 1},      // the first key shows the page's highest unlocked level
+        {"Left", 9, 1}, // the first key shows the page's highest unlocked level
         {"Up", 6, 1},        {"Up", 3, 1},     {"Up", 3, 1}, // the top row stops it
-        {"Right", 10, 2},    // off the right edge onto the next page, same row
-        {"Down", 12, 2},     // level 13 is locked: as far as the last unlocked one
-        {"Right", 12, 2},    {"Down", 12, 2},  // nothing further is open
+        {"Right", 10, 2},                     // off the right edge onto the next page, same row
+        {"Down", 12, 2},                      // level 13 is locked: as far as the last unlocked one
+        {"Right", 12, 2},    {"Down", 12, 2}, // nothing further is open
         {"Left", 11, 2},     {"Left", 10, 2},  {"Left", 3, 1}, // back over the left edge
         {"PageDown", 12, 2}, // same place on the next page, or the last open one
         {"PageDown", 0, 3},  // a page with nothing open: no highlight
