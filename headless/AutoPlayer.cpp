@@ -289,44 +289,47 @@ void AutoPlayer::stepResults(Node* layer) {
     }
 }
 
+void AutoPlayer::step() {
+    Node* layer = nullptr;
+    const Screen screen = currentScreen(layer);
+    if (screen == Screen::Play && previousScreen != Screen::Play) {
+        mistakeThisLevel = false;
+        continuePressed = false;
+        exerciseShown = false;
+        answeredProgress.clear();
+        seenProgress.clear();
+    }
+    if (screen != Screen::Unknown) {
+        previousScreen = screen;
+    }
+    switch (screen) {
+    case Screen::Title:
+        stepTitle(layer);
+        break;
+    case Screen::LevelSelection:
+        stepLevelSelection(layer);
+        break;
+    case Screen::Play:
+        stepPlay(layer);
+        break;
+    case Screen::Results:
+        stepResults(layer);
+        break;
+    case Screen::Unknown:
+        break;
+    }
+    host.advanceFrames(1);
+}
+
 bool AutoPlayer::play(int levels, std::string& error) {
     const long frameLimit =
         static_cast<long>(levels + 1) * MAX_SECONDS_PER_LEVEL * FRAMES_PER_SECOND;
-    Screen previous = Screen::Unknown;
     for (long frame = 0; levelsPlayed < levels; ++frame) {
         if (frame > frameLimit) {
             error = "autoplay: stuck after " + std::to_string(levelsPlayed) + " levels";
             return false;
         }
-        Node* layer = nullptr;
-        const Screen screen = currentScreen(layer);
-        if (screen == Screen::Play && previous != Screen::Play) {
-            mistakeThisLevel = false;
-            continuePressed = false;
-            exerciseShown = false;
-            answeredProgress.clear();
-            seenProgress.clear();
-        }
-        if (screen != Screen::Unknown) {
-            previous = screen;
-        }
-        switch (screen) {
-        case Screen::Title:
-            stepTitle(layer);
-            break;
-        case Screen::LevelSelection:
-            stepLevelSelection(layer);
-            break;
-        case Screen::Play:
-            stepPlay(layer);
-            break;
-        case Screen::Results:
-            stepResults(layer);
-            break;
-        case Screen::Unknown:
-            break;
-        }
-        host.advanceFrames(1);
+        step();
     }
     // Let the last fade finish, so the results list is on screen.
     host.advanceFrames(FRAMES_PER_SECOND);
