@@ -7,6 +7,7 @@
 
 #include "desktop/DesktopOptions.h"
 #include "desktop/WindowCoordinates.h"
+#include "desktop/WindowState.h"
 #include "engine/base/Geometry.h"
 #include "engine/core/Application.h"
 #include "engine/render/GLRenderer.h"
@@ -63,6 +64,11 @@ private:
     void handleWindowEvent(const SDL_WindowEvent& event);
     void handleInput(const SDL_Event& event);
     void handleKey(const SDL_KeyboardEvent& event);
+    void restoreWindowState();
+    void rememberWindowState();
+    void setWindowIcon();
+    void toggleFullScreen();
+    bool isFullScreen() const;
     void followWindowSize(int windowWidth, int windowHeight);
     void cancelTouches();
     engine::Vec2 designToFrame(engine::Vec2 design) const;
@@ -74,6 +80,9 @@ private:
     WindowCoordinates coordinates;
     KeyboardInput keyboard;
     std::string dataDir;
+    std::string assetsRoot;
+    // The size the window has when not full screen, and whether it is full screen.
+    WindowState windowState;
     SDL_Window* window = nullptr;
     SDL_GLContext context = nullptr;
     engine::GLRenderer renderer;
