@@ -176,6 +176,7 @@ bool DesktopHost::start(std::string& error) {
         return false;
     }
     assetsRoot = config.assetsRoot;
+    engine::log("Desktop: assets from %s", assetsRoot.c_str());
     restoreWindowState();
     config.languageCode = chooseLanguage();
     config.audio = SdlAudioBackend::open();
