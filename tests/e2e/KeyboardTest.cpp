@@ -134,6 +134,35 @@ TEST_F(KeyboardTest, AKeypadKeyPulsesAndAHeldKeyTypesOnce) {
     EXPECT_EQ(keypadDisplay(), "567");
 }
 
+TEST_F(KeyboardTest, AKeypadKeyOffTheScreenIsOutOfReach) {
+    startLevel(2);
+    waitForKeypad();
+    answer(true);
+    advance(10); // the keypad has dropped below the screen before it springs back
+    ASSERT_LT(keypad()->getPosition().y, -300);
+    EXPECT_FALSE(key("5"));
+    waitForKeypad();
+    EXPECT_EQ(keypadDisplay(), "_");
+    EXPECT_TRUE(key("5"));
+    EXPECT_EQ(keypadDisplay(), "5");
+}
+
+TEST_F(KeyboardTest, AButtonHeldWhileItsScreenGoesFiresNothing) {
+    startLevel(1);
+    key("Escape");
+    settle();
+    ASSERT_NE(results(), nullptr);
+    advanceSeconds(1);
+    ASSERT_TRUE(keyboard.keyDown("Return"));
+    tap(RekenResult::SELECT_LEVEL_BUTTON_POSITION); // a finger gets there first
+    settle();
+    ASSERT_NE(selection(), nullptr);
+    keyboard.keyUp("Return");
+    EXPECT_EQ(engine::SceneManager::getInstance().getPendingScene(), nullptr);
+    advance(1);
+    EXPECT_NE(selection(), nullptr);
+}
+
 TEST_F(KeyboardTest, KeysPlayAKeypadLevelToTheResults) {
     startLevel(2);
     for (int i = 0; i < 10; ++i) {
