@@ -7,7 +7,7 @@
 
 namespace {
 
-constexpr float THICKNESS = 3;
+constexpr float THICKNESS = 4;
 constexpr float MARGIN = 2;
 constexpr engine::Color4B COLOUR{255, 214, 0, 255};
 
