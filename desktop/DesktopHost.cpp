@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <fstream>
 
+#include "desktop/DesktopKeys.h"
 #include "desktop/SdlAudioBackend.h"
 #include "engine/base/Log.h"
 #include "engine/core/SceneDump.h"
@@ -334,17 +335,14 @@ void DesktopHost::handleInput(const SDL_Event& event) {
     }
 }
 
-// Keys by where they are (scancodes), so the digits of the top row count on every layout.
 void DesktopHost::handleKey(const SDL_KeyboardEvent& event) {
-    const SDL_Scancode code = event.keysym.scancode;
-    const bool enter = code == SDL_SCANCODE_RETURN || code == SDL_SCANCODE_KP_ENTER;
-    if (code == SDL_SCANCODE_F11 || (enter && (event.keysym.mod & KMOD_ALT) != 0)) {
+    if (DesktopKeys::togglesFullScreen(event.keysym)) {
         if (event.type == SDL_KEYDOWN && event.repeat == 0) {
             toggleFullScreen();
         }
         return;
     }
-    const std::string name = SDL_GetScancodeName(code);
+    const std::string name = DesktopKeys::gameName(event.keysym);
     if (event.type == SDL_KEYDOWN) {
         keyboard.keyDown(name, event.repeat != 0);
     } else {
