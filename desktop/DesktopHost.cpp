@@ -493,12 +493,10 @@ void DesktopHost::keyUp(const std::string& name) {
 void DesktopHost::enterBackground() {
     cancelTouches();
     keyboard.cancel();
-    engine::AudioEngine::getInstance().pauseAll();
     GameStartup::enterBackground();
 }
 
 void DesktopHost::enterForeground() {
-    engine::AudioEngine::getInstance().resumeAll();
     GameStartup::enterForeground();
 }
 
