@@ -7,6 +7,10 @@ set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
 build="${REKEN_DEB_BUILD_DIR:-$root/build-deb}"
 
+# shellcheck source=../../scripts/lib/apt.sh
+source "$root/scripts/lib/apt.sh"
+apt_install tests/package desktop-file-utils
+
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 fail() {
@@ -28,6 +32,8 @@ installed="$work/root"
 dpkg -x "$package" "$installed"
 usr="$installed/usr"
 [[ -x "$usr/bin/rekeneiland" ]] || fail "no program in /usr/bin"
+desktop-file-validate "$usr/share/applications/rekeneiland.desktop" >"$work/out.txt" 2>&1 ||
+  fail "the menu entry is not a valid desktop entry"
 grep -qx 'Exec=rekeneiland' "$usr/share/applications/rekeneiland.desktop" || fail "no menu entry"
 grep -qx 'Icon=rekeneiland' "$usr/share/applications/rekeneiland.desktop" || fail "no menu icon"
 for size in 16 32 48 64 128 256; do
