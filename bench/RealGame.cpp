@@ -1,10 +1,10 @@
 #include "bench/RealGame.h"
 
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <unistd.h>
 
-#include "android/NativeEntry.h"
 #include "engine/base/AutoreleasePool.h"
 #include "engine/core/SceneManager.h"
 #include "engine/core/TouchDispatcher.h"
@@ -16,12 +16,14 @@
 #include "engine/services/FileSettingsBackend.h"
 #include "engine/services/SettingsStore.h"
 #include "game/RekenApp.h"
+#include "game/RekenIntro.h"
 #include "game/RekenTafelLayer.h"
 #include "game/Status.h"
+#include "host/GameStartup.h"
 
 namespace {
 // Where the title screen's start button sits, in design units.
-constexpr engine::Vec2 START_BUTTON{240, 240};
+constexpr engine::Vec2 START_BUTTON = RekenIntro::START_BUTTON_POSITION;
 } // namespace
 
 RealGame::~RealGame() {
@@ -37,34 +39,27 @@ bool RealGame::launch(std::string& error) {
     }
     dataDir = pattern;
     previousSink = engine::setLogSink(nullptr);
-    engine::Assets::getInstance().setRootFolder(REKEN_ASSETS_DIR);
-    engine::DeviceInfo::getInstance().setLanguageCode("en");
-    engine::DeviceInfo::getInstance().setDefaultFrameSize({640, 960});
-    engine::SettingsStore::getInstance().reset();
-    engine::SettingsStore::getInstance().setBackend(
-        std::make_unique<engine::FileSettingsBackend>(dataDir));
-    engine::AudioEngine::getInstance().clearEvents();
-    rekenNativeEntry(nullptr);
-    app = RekenApp::shared();
-    if (app == nullptr || !app->launch()) {
-        error = "the game did not launch";
+    StartupConfig config;
+    config.assetsRoot = REKEN_ASSETS_DIR;
+    config.settings = std::make_unique<engine::FileSettingsBackend>(dataDir);
+    config.languageCode = "en";
+    config.frameSize = {640, 960};
+    if (GameStartup::start(std::move(config), error) == nullptr) {
         quit();
         return false;
     }
+    app = RekenApp::shared();
     return true;
 }
 
 void RealGame::quit() {
     if (app != nullptr) {
-        engine::SceneManager::getInstance().reset();
-        engine::TouchDispatcher::getInstance().reset();
-        engine::AutoreleasePool::getInstance().clear();
-        delete app;
+        GameStartup::tearDown();
         app = nullptr;
-        engine::SettingsStore::getInstance().reset();
     }
     if (!dataDir.empty()) {
-        std::system(("rm -rf '" + dataDir + "'").c_str());
+        std::error_code ignored;
+        std::filesystem::remove_all(dataDir, ignored);
         dataDir.clear();
         engine::setLogSink(previousSink);
     }

@@ -12,11 +12,12 @@
 #include "bench/RealGame.h"
 #include "engine/base/Ref.h"
 #include "engine/core/SceneManager.h"
+#include "engine/core/View.h"
 #include "engine/render/DrawList.h"
 #include "engine/services/Image.h"
 #include "engine/services/Texture.h"
 #include "engine/services/TextureCache.h"
-#include "headless/OffscreenGL.h"
+#include "offscreen/OffscreenGL.h"
 
 namespace {
 
@@ -199,8 +200,11 @@ bool openLevelOne(RealGame& game) {
     return game.isShowing("RekenTafelLayer");
 }
 bool showNothing(RealGame&) {
-    engine::SceneManager::getInstance().reset();
-    return true;
+    engine::SceneManager& manager = engine::SceneManager::getInstance();
+    manager.reset();
+    // A view with nothing running: the frame is cleared and nothing else is drawn.
+    manager.setView(engine::View::create("empty"));
+    return manager.getView() != nullptr;
 }
 
 // One of the game's real screens, still (no ticks while measured), drawn frame after frame.

@@ -12,9 +12,9 @@ bool hasText(const char* methodName, const char* classPath, const char* text) {
     if (text != nullptr) {
         return true;
     }
-    engine::log("JniHelpers: %s.%s skipped, no text given",
-                classPath != nullptr ? classPath : "(null)",
-                methodName != nullptr ? methodName : "(null)");
+    engine::logError("JniHelpers: %s.%s skipped, no text given",
+                     classPath != nullptr ? classPath : "(null)",
+                     methodName != nullptr ? methodName : "(null)");
     return false;
 }
 
@@ -27,7 +27,7 @@ jstring makeJavaString(const engine::jni::StaticMethodInfo& info, const char* me
         if (info.env->ExceptionCheck()) {
             info.env->ExceptionClear();
         }
-        engine::log("JniHelpers: %s skipped, no Java string could be made", methodName);
+        engine::logError("JniHelpers: %s skipped, no Java string could be made", methodName);
     }
     return string;
 }

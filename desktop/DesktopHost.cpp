@@ -5,31 +5,24 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cmath>
 #include <cstdio>
 #include <fstream>
 
-#include "android/NativeEntry.h"
 #include "desktop/SdlAudioBackend.h"
 #include "engine/base/Log.h"
-#include "engine/core/Application.h"
 #include "engine/core/SceneDump.h"
 #include "engine/core/SceneManager.h"
 #include "engine/core/TouchDispatcher.h"
 #include "engine/core/View.h"
-#include "engine/services/Assets.h"
 #include "engine/services/AudioEngine.h"
-#include "engine/services/DeviceInfo.h"
 #include "engine/services/FileSettingsBackend.h"
-#include "engine/services/SettingsStore.h"
-
-// Static, so no other user of stb_image_write in the program can clash with ours.
-#define STB_IMAGE_WRITE_STATIC
-#define STB_IMAGE_WRITE_IMPLEMENTATION
-#include <stb_image_write.h>
-
-#ifndef REKEN_SOURCE_ASSETS_DIR
-#define REKEN_SOURCE_ASSETS_DIR "assets"
-#endif
+#include "host/AssetFolder.h"
+#include "host/GameStartup.h"
+#include "host/HostEnvironment.h"
+#include "host/OutputFile.h"
+#include "host/PngWriter.h"
+#include "host/SaveWatch.h"
 
 namespace {
 
@@ -37,21 +30,6 @@ namespace {
 constexpr int MOUSE_TOUCH_ID = 0;
 constexpr Uint32 MINIMISED_WAIT_MS = 250;
 const char* const WINDOW_TITLE = "Rekeneiland";
-
-bool isDirectory(const std::string& path) {
-    struct stat info {};
-    return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
-}
-
-std::string executableFolder() {
-    char path[4096];
-    const ssize_t length = ::readlink("/proc/self/exe", path, sizeof(path) - 1);
-    if (length <= 0) {
-        return ".";
-    }
-    const std::string full(path, static_cast<size_t>(length));
-    return full.substr(0, full.find_last_of('/'));
-}
 
 void setContextAttributes(const engine::GLContextAttrs& attrs, bool openGLES) {
     SDL_GL_SetAttribute(SDL_GL_RED_SIZE, attrs.redBits);
@@ -67,19 +45,6 @@ void setContextAttributes(const engine::GLContextAttrs& attrs, bool openGLES) {
                                                          : SDL_GL_CONTEXT_PROFILE_COMPATIBILITY);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 2);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, openGLES ? 0 : 1);
-}
-
-bool writePng(const std::string& path, int width, int height, const std::vector<std::uint8_t>& rgba,
-              std::string& error) {
-    const std::string temporary = path + ".tmp";
-    if (rgba.empty() ||
-        stbi_write_png(temporary.c_str(), width, height, 4, rgba.data(), width * 4) == 0 ||
-        std::rename(temporary.c_str(), path.c_str()) != 0) {
-        std::remove(temporary.c_str());
-        error = "screenshot: cannot write " + path;
-        return false;
-    }
-    return true;
 }
 
 } // namespace
@@ -102,34 +67,20 @@ DesktopHost::~DesktopHost() {
     }
 }
 
-bool DesktopHost::findAssets(std::string& error) {
-    const std::string candidates[] = {options.assetsDir, executableFolder() + "/assets",
-                                      REKEN_SOURCE_ASSETS_DIR};
-    std::string looked;
-    for (const std::string& folder : candidates) {
-        if (folder.empty()) {
-            continue;
-        }
-        if (isDirectory(folder + "/hd") && isDirectory(folder + "/sd")) {
-            engine::Assets::getInstance().setRootFolder(folder);
-            return true;
-        }
-        looked += "\n  " + folder;
+bool DesktopHost::prepareDataDir(std::string& error) {
+    dataDir = options.dataDir.empty() ? HostEnvironment::defaultDataDir() : options.dataDir;
+    if (dataDir.empty()) {
+        error = "no data folder: HOME is not set; give one with --data-dir DIR";
+        return false;
     }
-    error = "no assets folder (with hd and sd inside) found; looked in:" + looked;
-    return false;
-}
-
-bool DesktopHost::prepareDataDir() {
-    dataDir = options.dataDir.empty() ? DesktopOptions::defaultDataDir() : options.dataDir;
-    return !dataDir.empty();
+    return dataFolder.open(dataDir, error);
 }
 
 std::string DesktopHost::chooseLanguage() const {
     if (!options.language.empty()) {
         return options.language;
     }
-    std::string language = DesktopOptions::languageFromEnvironment();
+    std::string language = HostEnvironment::localeLanguage();
     if (!language.empty()) {
         return language;
     }
@@ -153,8 +104,8 @@ bool DesktopHost::makeContext() {
     return true;
 }
 
-bool DesktopHost::openWindow(std::string& error) {
-    const engine::GLContextAttrs attrs = engine::Application::getGLContextAttrs();
+bool DesktopHost::openWindow(const engine::GLContextAttrs& attrs, engine::Size& frame,
+                             std::string& error) {
     const Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
     for (bool openGLES : {true, false}) {
         setContextAttributes(attrs, openGLES);
@@ -177,24 +128,19 @@ bool DesktopHost::openWindow(std::string& error) {
         error = "cannot draw: " + rendererError;
         return false;
     }
-    int width = 0, height = 0;
+    int width = 0, height = 0, pointsWide = 0, pointsHigh = 0;
     SDL_GL_GetDrawableSize(window, &width, &height);
+    SDL_GetWindowSize(window, &pointsWide, &pointsHigh);
     const auto* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
     engine::log("Desktop: %dx%d window (%s video), %s", width, height, SDL_GetCurrentVideoDriver(),
                 version != nullptr ? version : "unknown GL");
-    engine::DeviceInfo::getInstance().setDefaultFrameSize(
-        {static_cast<float>(width), static_cast<float>(height)});
+    frame = {static_cast<float>(width), static_cast<float>(height)};
+    coordinates.setWindowSize({static_cast<float>(pointsWide), static_cast<float>(pointsHigh)});
+    coordinates.setFrameSize(frame);
     return true;
 }
 
-bool DesktopHost::start(std::string& error) {
-    if (!findAssets(error)) {
-        return false;
-    }
-    if (!prepareDataDir()) {
-        error = "no data folder: HOME is not set; give one with --data-dir DIR";
-        return false;
-    }
+bool DesktopHost::startVideo(std::string& error) {
     // Touches come from our own finger events, never as mouse clicks made up from them.
     SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
@@ -211,28 +157,31 @@ bool DesktopHost::start(std::string& error) {
                 "run it as 'xvfb-run -a rekeneiland', or use the headless host";
         return false;
     }
+    return true;
+}
 
-    engine::DeviceInfo::getInstance().setLanguageCode(chooseLanguage());
-    if (std::unique_ptr<SdlAudioBackend> audio = SdlAudioBackend::open()) {
-        engine::AudioEngine::getInstance().setBackend(std::move(audio));
-    }
-    engine::SettingsStore::getInstance().setBackend(
-        std::make_unique<engine::FileSettingsBackend>(dataDir));
-
-    rekenNativeEntry(nullptr);
-    engine::Application* app = engine::Application::current();
-    if (app == nullptr) {
-        error = "the native entry created no application";
+bool DesktopHost::start(std::string& error) {
+    if (!logOutput.open(options.logFile, error)) {
         return false;
     }
-    // The context attributes are asked for before the window exists, the launch after.
-    app->initGLContextAttrs();
-    if (!openWindow(error)) {
+    StartupConfig config;
+    config.assetsRoot =
+        AssetFolder::find(options.assetsDir, AssetFolder::defaultCandidates(), error);
+    if (config.assetsRoot.empty() || !prepareDataDir(error) || !startVideo(error)) {
         return false;
     }
-    app->applicationDidFinishLaunching();
+    config.languageCode = chooseLanguage();
+    config.audio = SdlAudioBackend::open();
+    config.settings =
+        std::make_unique<SaveWatch>(std::make_unique<engine::FileSettingsBackend>(dataDir));
+    config.frameSize = {static_cast<float>(options.windowWidth),
+                        static_cast<float>(options.windowHeight)};
+    config.makeContext = [this](const engine::GLContextAttrs& attrs, engine::Size& frame,
+                                std::string& failure) { return openWindow(attrs, frame, failure); };
+    if (GameStartup::start(std::move(config), error) == nullptr) {
+        return false;
+    }
     launched = true;
-    followWindowSize();
     return true;
 }
 
@@ -292,7 +241,7 @@ void DesktopHost::handleEvent(const SDL_Event& event, bool acceptInput) {
 void DesktopHost::handleWindowEvent(const SDL_WindowEvent& event) {
     switch (event.event) {
     case SDL_WINDOWEVENT_SIZE_CHANGED:
-        followWindowSize();
+        followWindowSize(event.data1, event.data2);
         break;
     case SDL_WINDOWEVENT_MINIMIZED:
         if (!minimised) {
@@ -323,15 +272,15 @@ void DesktopHost::handleInput(const SDL_Event& event) {
         if (event.button.button == SDL_BUTTON_LEFT && event.button.which != SDL_TOUCH_MOUSEID &&
             !mouseDown) {
             mouseDown = true;
-            lastMousePixel = windowToFrame(static_cast<float>(event.button.x),
-                                           static_cast<float>(event.button.y));
+            lastMousePixel = coordinates.toFrame(static_cast<float>(event.button.x),
+                                                 static_cast<float>(event.button.y));
             touches.touchBegan(MOUSE_TOUCH_ID, lastMousePixel);
         }
         break;
     case SDL_MOUSEMOTION:
         if (mouseDown && event.motion.which != SDL_TOUCH_MOUSEID) {
-            lastMousePixel = windowToFrame(static_cast<float>(event.motion.x),
-                                           static_cast<float>(event.motion.y));
+            lastMousePixel = coordinates.toFrame(static_cast<float>(event.motion.x),
+                                                 static_cast<float>(event.motion.y));
             touches.touchMoved(MOUSE_TOUCH_ID, lastMousePixel);
         }
         break;
@@ -339,8 +288,8 @@ void DesktopHost::handleInput(const SDL_Event& event) {
         if (event.button.button == SDL_BUTTON_LEFT && event.button.which != SDL_TOUCH_MOUSEID &&
             mouseDown) {
             mouseDown = false;
-            lastMousePixel = windowToFrame(static_cast<float>(event.button.x),
-                                           static_cast<float>(event.button.y));
+            lastMousePixel = coordinates.toFrame(static_cast<float>(event.button.x),
+                                                 static_cast<float>(event.button.y));
             touches.touchEnded(MOUSE_TOUCH_ID, lastMousePixel);
         }
         break;
@@ -352,9 +301,7 @@ void DesktopHost::handleInput(const SDL_Event& event) {
             break; // began before we were listening
         }
         const int id = touchIdFor(event.tfinger.fingerId);
-        // Finger places are fractions of the window.
-        const engine::Size frame = frameSize();
-        const engine::Vec2 pixel{event.tfinger.x * frame.width, event.tfinger.y * frame.height};
+        const engine::Vec2 pixel = coordinates.fractionToFrame(event.tfinger.x, event.tfinger.y);
         fingerPixels[id] = pixel;
         if (event.type == SDL_FINGERDOWN) {
             touches.touchBegan(id, pixel);
@@ -395,35 +342,23 @@ void DesktopHost::cancelTouches() {
     fingerPixels.clear();
 }
 
-void DesktopHost::followWindowSize() {
+void DesktopHost::followWindowSize(int windowWidth, int windowHeight) {
     engine::View* view = engine::SceneManager::getInstance().getView();
-    if (window == nullptr || view == nullptr) {
-        return;
+    if (window == nullptr || view == nullptr || windowWidth <= 0 || windowHeight <= 0) {
+        return; // a minimised window may report no size at all; the game keeps its last frame
     }
-    int width = 0, height = 0;
-    SDL_GL_GetDrawableSize(window, &width, &height);
-    // A minimised window may report no size at all; the game keeps its last frame.
-    if (width > 0 && height > 0) {
-        view->setFrameSize({static_cast<float>(width), static_cast<float>(height)});
-    }
-}
-
-engine::Size DesktopHost::frameSize() const {
-    const engine::View* view = engine::SceneManager::getInstance().getView();
-    return view != nullptr ? view->getFrameSize()
-                           : engine::DeviceInfo::getInstance().getDefaultFrameSize();
-}
-
-engine::Vec2 DesktopHost::windowToFrame(float x, float y) const {
-    // Window points and frame pixels differ on high-density screens.
-    int windowWidth = 0, windowHeight = 0;
-    SDL_GetWindowSize(window, &windowWidth, &windowHeight);
-    if (windowWidth <= 0 || windowHeight <= 0) {
-        return {x, y};
-    }
-    const engine::Size frame = frameSize();
-    return {x * frame.width / static_cast<float>(windowWidth),
-            y * frame.height / static_cast<float>(windowHeight)};
+    // The drawable keeps the window's ratio of pixels to points (high-density screens).
+    int pixelsWide = 0, pixelsHigh = 0, pointsWide = 0, pointsHigh = 0;
+    SDL_GL_GetDrawableSize(window, &pixelsWide, &pixelsHigh);
+    SDL_GetWindowSize(window, &pointsWide, &pointsHigh);
+    const float ratio = pointsWide > 0 && pixelsWide > 0
+                            ? static_cast<float>(pixelsWide) / static_cast<float>(pointsWide)
+                            : 1.0f;
+    const engine::Size frame{std::round(static_cast<float>(windowWidth) * ratio),
+                             std::round(static_cast<float>(windowHeight) * ratio)};
+    coordinates.setWindowSize({static_cast<float>(windowWidth), static_cast<float>(windowHeight)});
+    coordinates.setFrameSize(frame);
+    view->setFrameSize(frame);
 }
 
 engine::Vec2 DesktopHost::designToFrame(engine::Vec2 design) const {
@@ -452,19 +387,15 @@ void DesktopHost::touchUp(engine::Vec2 design) {
 
 void DesktopHost::enterBackground() {
     cancelTouches();
-    if (engine::Application* app = engine::Application::current()) {
-        app->applicationDidEnterBackground();
-    }
+    GameStartup::enterBackground();
 }
 
 void DesktopHost::enterForeground() {
-    if (engine::Application* app = engine::Application::current()) {
-        app->applicationWillEnterForeground();
-    }
+    GameStartup::enterForeground();
 }
 
 bool DesktopHost::writeDump(const std::string& path, std::string& error) const {
-    return engine::SceneDump::writeRunningScene(path, error);
+    return OutputFile::write(path, engine::SceneDump::dumpRunningScene() + "\n", error);
 }
 
 bool DesktopHost::screenshot(const std::string& path, std::string& error) {
@@ -475,7 +406,8 @@ bool DesktopHost::screenshot(const std::string& path, std::string& error) {
     int width = 0, height = 0;
     SDL_GL_GetDrawableSize(window, &width, &height);
     renderer.renderRunningScene();
-    return writePng(path, width, height, engine::GLRenderer::readPixels(width, height), error);
+    return PngWriter::write(path, width, height, engine::GLRenderer::readPixels(width, height),
+                            error);
 }
 
 void DesktopHost::shutdown() {
@@ -483,6 +415,7 @@ void DesktopHost::shutdown() {
         return;
     }
     closed = true;
-    // Closing the window is leaving the app: the progress is saved.
+    // Closing the window is leaving the app: the progress is saved, then the game is freed.
     enterBackground();
+    GameStartup::tearDown();
 }

@@ -6,9 +6,13 @@
 #include <string>
 
 #include "desktop/DesktopOptions.h"
+#include "desktop/WindowCoordinates.h"
 #include "engine/base/Geometry.h"
+#include "engine/core/Application.h"
 #include "engine/render/GLRenderer.h"
-#include "headless/ScriptHost.h"
+#include "host/DataFolder.h"
+#include "host/LogOutput.h"
+#include "host/ScriptHost.h"
 
 // The game in a window: SDL2 for the window, GL context, mouse and touch screen, SDL2_mixer for
 // sound. Every frame ticks the engine by a fixed 1/60 s and draws the running scene.
@@ -21,8 +25,8 @@ public:
     DesktopHost(const DesktopHost&) = delete;
     DesktopHost& operator=(const DesktopHost&) = delete;
 
-    // Finds the assets, opens the window and its GL context, sets up the engine's services and
-    // launches the game through the native entry. False with a message for the player.
+    // Finds the assets and the data folder, opens the window and its GL context and starts the
+    // game through the shared start-up. False with a message for the player.
     bool start(std::string& error);
     // Plays until the window is closed.
     void run();
@@ -44,10 +48,10 @@ public:
     const std::string& getDataDir() const { return dataDir; }
 
 private:
-    bool findAssets(std::string& error);
-    bool prepareDataDir();
+    bool prepareDataDir(std::string& error);
+    bool startVideo(std::string& error);
     std::string chooseLanguage() const;
-    bool openWindow(std::string& error);
+    bool openWindow(const engine::GLContextAttrs& attrs, engine::Size& frame, std::string& error);
     bool makeContext();
     void frame();
     void waitForNextFrame();
@@ -55,14 +59,15 @@ private:
     void handleEvent(const SDL_Event& event, bool acceptInput);
     void handleWindowEvent(const SDL_WindowEvent& event);
     void handleInput(const SDL_Event& event);
-    void followWindowSize();
+    void followWindowSize(int windowWidth, int windowHeight);
     void cancelTouches();
-    engine::Size frameSize() const;
-    engine::Vec2 windowToFrame(float x, float y) const;
     engine::Vec2 designToFrame(engine::Vec2 design) const;
     int touchIdFor(SDL_FingerID finger);
 
     DesktopOptions options;
+    LogOutput logOutput{"rekeneiland"};
+    DataFolder dataFolder;
+    WindowCoordinates coordinates;
     std::string dataDir;
     SDL_Window* window = nullptr;
     SDL_GLContext context = nullptr;

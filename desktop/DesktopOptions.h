@@ -9,16 +9,13 @@ struct DesktopOptions {
 
     int windowWidth = DEFAULT_WIDTH;
     int windowHeight = DEFAULT_HEIGHT;
-    std::string language;  // empty: from the environment's locale
+    std::string language;  // empty: from the environment's locale, then the desktop's
     std::string dataDir;   // empty: under the user's XDG data home
-    std::string assetsDir; // empty: next to the executable or in the source tree
+    std::string assetsDir; // empty: beside the program, installed, or the source tree
     std::string script;    // empty: play interactively
+    std::string logFile;   // empty: warnings and errors only; "-": every line to standard error
 
-    // Parses argv; on a bad option returns false with a message in error (empty for --help).
-    bool parse(int argc, char** argv, std::string& error);
+    enum class Parsed { Run, Help, Error };
+    Parsed parse(int argc, const char* const* argv, std::string& error);
     static std::string usage();
-    // LC_ALL, LC_MESSAGES or LANG ("nl_NL.UTF-8" gives "nl"); empty when none is set.
-    static std::string languageFromEnvironment();
-    // $XDG_DATA_HOME/rekeneiland, or ~/.local/share/rekeneiland; empty without a home.
-    static std::string defaultDataDir();
 };

@@ -1,42 +1,35 @@
 // The desktop host: the game in a window.
 #include <cstdio>
-#include <fstream>
-#include <iostream>
 
 #include "desktop/DesktopHost.h"
 #include "desktop/DesktopOptions.h"
-#include "headless/ScriptRunner.h"
+#include "host/SaveWatch.h"
+#include "host/ScriptRunner.h"
 
 namespace {
 
-int runScript(DesktopHost& host, std::istream& in, const std::string& sourceName) {
-    ScriptRunner runner(host, [&host](const std::string& path, std::string& error) {
-        return host.screenshot(path, error);
-    });
-    return runner.run(in, sourceName, false);
-}
+// The exit status of a run whose progress could not be kept.
+constexpr int EXIT_NOT_SAVED = 3;
 
 } // namespace
 
 int main(int argc, char** argv) {
     DesktopOptions options;
     std::string error;
-    if (!options.parse(argc, argv, error)) {
-        if (!error.empty()) {
-            std::fprintf(stderr, "rekeneiland: %s\n", error.c_str());
-        }
-        std::fputs(DesktopOptions::usage().c_str(), error.empty() ? stdout : stderr);
-        return error.empty() ? 0 : 1;
+    switch (options.parse(argc, argv, error)) {
+    case DesktopOptions::Parsed::Help:
+        std::fputs(DesktopOptions::usage().c_str(), stdout);
+        return 0;
+    case DesktopOptions::Parsed::Error:
+        std::fprintf(stderr, "rekeneiland: %s\n%s", error.c_str(), DesktopOptions::usage().c_str());
+        return 2;
+    case DesktopOptions::Parsed::Run:
+        break;
     }
     // A script that cannot be read fails before any window opens.
-    std::ifstream scriptFile;
-    if (!options.script.empty() && options.script != "-") {
-        scriptFile.open(options.script);
-        if (!scriptFile) {
-            std::fprintf(stderr, "rekeneiland: cannot read the script %s\n",
-                         options.script.c_str());
-            return 1;
-        }
+    if (!options.script.empty() && !ScriptRunner::checkReadable(options.script, error)) {
+        std::fprintf(stderr, "rekeneiland: %s\n", error.c_str());
+        return 2;
     }
     DesktopHost host(options);
     if (!host.start(error)) {
@@ -47,10 +40,18 @@ int main(int argc, char** argv) {
     if (options.script.empty()) {
         host.run();
     } else {
-        const bool fromStdin = options.script == "-";
-        status = runScript(host, fromStdin ? std::cin : scriptFile,
-                           fromStdin ? "stdin" : options.script);
+        ScriptRunner runner(host, [&host](const std::string& path, std::string& failure) {
+            return host.screenshot(path, failure);
+        });
+        status = runner.runFile(options.script);
     }
     host.shutdown();
+    if (SaveWatch::failedSaves() > 0) {
+        std::fprintf(stderr, "rekeneiland: the progress could not be saved in %s\n",
+                     host.getDataDir().c_str());
+        if (status == 0) {
+            status = EXIT_NOT_SAVED;
+        }
+    }
     return status;
 }

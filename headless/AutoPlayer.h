@@ -9,16 +9,19 @@ namespace engine {
 class Node;
 }
 
-class HeadlessHost;
+class ScriptHost;
 
 // Plays levels the way a child would: it reads what is on the screen and answers only by
 // tapping, from the title screen through level selection, play, completion and results.
 class AutoPlayer {
 public:
-    AutoPlayer(HeadlessHost& host, double answerDelaySeconds, double mistakeProbability);
+    AutoPlayer(ScriptHost& host, double answerDelaySeconds, double mistakeProbability);
 
     // Plays the given number of levels; false (with a message) when the game got stuck.
     bool play(int levels, std::string& error);
+    // One frame of play: looks at the screen, taps what a child would, advances a frame.
+    void step();
+    int getLevelsPlayed() const { return levelsPlayed; }
     // "autoplay: N levels, F faultless, unlock level U, stars S/270, total points T"
     std::string summary() const;
 
@@ -40,10 +43,11 @@ private:
     void moment(const char* name);
     bool decideMistake();
 
-    HeadlessHost& host;
+    ScriptHost& host;
     double answerDelay;
     double mistakes;
     std::mt19937 dice{20150121};
+    Screen previousScreen = Screen::Unknown;
     int levelsPlayed = 0;
     int levelsFaultless = 0;
     bool mistakeThisLevel = false;

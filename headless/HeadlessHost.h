@@ -1,21 +1,27 @@
 #pragma once
 
-#include <cstdint>
+#include <memory>
 #include <string>
 
 #include "engine/base/Geometry.h"
 #include "headless/HeadlessOptions.h"
-#include "headless/ScriptHost.h"
+#include "host/DataFolder.h"
+#include "host/LogOutput.h"
+#include "host/ScriptHost.h"
 
 // The real game on a fixed 1/60 s frame clock, with no window and no sound device.
 class HeadlessHost : public ScriptHost {
 public:
     static constexpr float FRAME_SECONDS = 1.0f / 60.0f;
+    // The exit status of a run whose progress could not be kept.
+    static constexpr int EXIT_NOT_SAVED = 3;
 
     explicit HeadlessHost(HeadlessOptions options);
     ~HeadlessHost() override;
+    HeadlessHost(const HeadlessHost&) = delete;
+    HeadlessHost& operator=(const HeadlessHost&) = delete;
 
-    // Sets up the engine's services and launches the game through the native entry.
+    // Opens the log and the data folder and starts the game; false with a message.
     bool start(std::string& error);
     void advanceFrames(int frames) override;
     // Touches at design coordinates (origin bottom left), sent as frame pixels like a window.
@@ -25,21 +31,23 @@ public:
     void enterBackground() override;
     void enterForeground() override;
     bool writeDump(const std::string& path, std::string& error) const override;
-    // Saves the progress as closing the app would.
+    // Saves the progress as closing the app would, and frees the game.
     void shutdown();
+    // Whether every save of the run reached the disk.
+    bool progressKept() const;
 
     const HeadlessOptions& getOptions() const { return options; }
     const std::string& getDataDir() const { return dataDir; }
 
 private:
     engine::Vec2 designToFrame(engine::Vec2 design) const;
-    bool findAssets(std::string& error);
-    void openLog();
+    bool openDataDir(std::string& error);
 
     HeadlessOptions options;
+    LogOutput logOutput{"headless"};
+    DataFolder dataFolder;
     std::string dataDir;
     bool madeDataDir = false;
-    std::FILE* logOutput = nullptr;
     bool started = false;
     bool closed = false;
 };

@@ -1,103 +1,65 @@
 #include "headless/HeadlessOptions.h"
 
-#include <cstdio>
-#include <cstdlib>
-
-#include "headless/HostOptions.h"
+#include "host/CommandLine.h"
+#include "host/HostEnvironment.h"
 
 namespace {
 
-bool parseNumber(const std::string& text, double& value) {
-    char* end = nullptr;
-    value = std::strtod(text.c_str(), &end);
-    return !text.empty() && end != nullptr && *end == '\0';
+CommandLine table(HeadlessOptions& o) {
+    CommandLine line("headless");
+    line.addText("--data-dir", "DIR",
+                 "where the progress is kept (default: a new temporary folder)", o.dataDir);
+    line.addText("--lang", "CODE", "device language, e.g. nl, es, en (default: from the locale)",
+                 o.language);
+    line.addSize("--frame", "frame size in pixels (default 640x960)", o.frameWidth, o.frameHeight);
+    line.addText("--log", "FILE", "write every log line to FILE (- for standard error)", o.logFile);
+    line.addText("--assets", "DIR", "the folder holding hd/ and sd/ (default: found by itself)",
+                 o.assetsDir);
+    line.addText("--script", "FILE", "run script commands from FILE (- for standard input)",
+                 o.script);
+    line.addInteger("--autoplay", "N", "play N levels as a child would", o.autoplayLevels, 1,
+                    100000);
+    line.addNumber("--answer-delay", "S", "seconds the autoplayer takes an answer (default 0.5)",
+                   o.answerDelay, 0, 3600);
+    line.addNumber("--mistakes", "P", "chance of a wrong answer, 0 to 1 (default 0)", o.mistakes, 0,
+                   1);
+    line.addText("--screenshots", "DIR", "play two levels and picture each screen in DIR",
+                 o.screenshotsDir);
+    line.addInteger("--monkey", "TAPS",
+                    "tap, drag and background at random TAPS times, then check the progress file",
+                    o.monkeyActions, 1, 1000000000);
+    line.addInteger("--seed", "N", "the monkey's random seed (default 1)", o.seed, 0, 2147483647);
+    return line;
 }
 
 } // namespace
 
 std::string HeadlessOptions::usage() {
-    return "usage: headless [--data-dir DIR] [--lang CODE] [--frame WxH] [--log FILE|-] [--assets "
-           "DIR]\n"
-           "                [--script FILE|-] [--autoplay N [--answer-delay S] [--mistakes P]]\n"
-           "                [--screenshots DIR]\n";
+    HeadlessOptions defaults;
+    return table(defaults).usage() +
+           "Exit status: 0 done, 1 a command or the autoplay failed, 2 bad usage or script line,\n"
+           "3 the progress could not be saved (or read) during the run.\n";
 }
 
-std::string HeadlessOptions::languageFromEnvironment() {
-    const std::string language = HostOptions::localeLanguage();
-    return language.empty() ? "en" : language;
-}
-
-bool HeadlessOptions::parse(int argc, char** argv, std::string& error) {
-    for (int i = 1; i < argc; ++i) {
-        const std::string option = argv[i];
-        auto value = [&](std::string& out) {
-            if (i + 1 >= argc) {
-                error = "missing value after " + option;
-                return false;
-            }
-            out = argv[++i];
-            return true;
-        };
-        std::string text;
-        double number = 0;
-        if (option == "--data-dir") {
-            if (!value(dataDir))
-                return false;
-        } else if (option == "--lang") {
-            if (!value(language))
-                return false;
-        } else if (option == "--frame") {
-            if (!value(text))
-                return false;
-            if (!HostOptions::parseSize(text, frameWidth, frameHeight)) {
-                error = "bad frame size '" + text + "' (expected WxH, e.g. 640x960)";
-                return false;
-            }
-        } else if (option == "--log") {
-            if (!value(logFile))
-                return false;
-        } else if (option == "--assets") {
-            if (!value(assetsDir))
-                return false;
-        } else if (option == "--screenshots") {
-            if (!value(screenshotsDir))
-                return false;
-        } else if (option == "--script") {
-            if (!value(script))
-                return false;
-        } else if (option == "--autoplay") {
-            if (!value(text))
-                return false;
-            if (!parseNumber(text, number) || number < 1 || number > 100000 ||
-                number != static_cast<int>(number)) {
-                error = "bad level count '" + text + "'";
-                return false;
-            }
-            autoplayLevels = static_cast<int>(number);
-        } else if (option == "--answer-delay") {
-            if (!value(text))
-                return false;
-            if (!parseNumber(text, answerDelay) || answerDelay < 0 || answerDelay > 3600) {
-                error = "bad answer delay '" + text + "'";
-                return false;
-            }
-        } else if (option == "--mistakes") {
-            if (!value(text))
-                return false;
-            if (!parseNumber(text, mistakes) || mistakes < 0 || mistakes > 1) {
-                error = "bad mistake probability '" + text + "' (0 to 1)";
-                return false;
-            }
-        } else if (option == "--help" || option == "-h") {
-            error = "";
-            return false;
-        } else {
-            error = "unknown option " + option;
-            return false;
-        }
+HeadlessOptions::Parsed HeadlessOptions::parse(int argc, const char* const* argv,
+                                               std::string& error) {
+    switch (table(*this).parse(argc, argv, error)) {
+    case CommandLine::Result::Help:
+        return Parsed::Help;
+    case CommandLine::Result::Error:
+        return Parsed::Error;
+    case CommandLine::Result::Run:
+        break;
+    }
+    if (script.empty() && autoplayLevels == 0 && screenshotsDir.empty() && monkeyActions == 0) {
+        error = "nothing to do: give --script, --autoplay, --screenshots or --monkey";
+        return Parsed::Error;
     }
     if (language.empty()) {
-        language = languageFromEnvironment();
+        language = HostEnvironment::localeLanguage();
     }
-    return true;
+    if (language.empty()) {
+        language = "en";
+    }
+    return Parsed::Run;
 }

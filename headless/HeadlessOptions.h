@@ -4,20 +4,22 @@
 
 // Command-line options of the headless host.
 struct HeadlessOptions {
-    std::string dataDir;  // empty: a new temporary folder
+    std::string dataDir;  // empty: a new temporary folder, removed at the end
     std::string language; // empty: from the environment's locale
     int frameWidth = 640;
     int frameHeight = 960;
-    std::string logFile; // empty: no log; "-": standard error
+    std::string logFile; // empty: warnings and errors only; "-": every line to standard error
     std::string script;  // empty: none; "-": standard input
     int autoplayLevels = 0;
     double answerDelay = 0.5;
     double mistakes = 0;
-    std::string assetsDir;      // empty: next to the executable or in the source tree
+    std::string assetsDir;      // empty: beside the program, installed, or the source tree
     std::string screenshotsDir; // non-empty: play two levels and picture each screen there
+    int monkeyActions = 0;      // random taps, drags and trips to the background
+    int seed = 1;
 
-    // Parses argv; on a bad option returns false with a message in error.
-    bool parse(int argc, char** argv, std::string& error);
+    enum class Parsed { Run, Help, Error };
+    // Parses argv; Error with a message in error, also when there is nothing to do.
+    Parsed parse(int argc, const char* const* argv, std::string& error);
     static std::string usage();
-    static std::string languageFromEnvironment();
 };

@@ -1,17 +1,19 @@
+// The headless host: the game with no window, driven by scripts or the autoplayer.
 #include <cstdint>
 #include <cstdio>
-#include <fstream>
-#include <iostream>
+#include <filesystem>
 #include <memory>
 
 #include "game/Random.h"
 #include "headless/AutoPlayer.h"
 #include "headless/HeadlessHost.h"
 #include "headless/HeadlessOptions.h"
-#include "headless/ScriptRunner.h"
+#include "headless/MonkeyPlayer.h"
+#include "host/PngWriter.h"
+#include "host/ScriptRunner.h"
 
 #ifdef REKEN_HEADLESS_GL
-#include "headless/OffscreenGL.h"
+#include "offscreen/OffscreenGL.h"
 #endif
 
 namespace {
@@ -30,14 +32,15 @@ void scriptRandomDraws() {
     });
 }
 
-// The screenshot command of scripts; without GL in this build it reports so.
-ScriptRunner::Screenshot makeScreenshotter(const HeadlessOptions& options) {
+// The screenshot command; without GL in this build there is none. The picture has the view's
+// frame size, the same the touches are converted with.
+ScriptRunner::Screenshot makeScreenshotter() {
 #ifdef REKEN_HEADLESS_GL
     auto gl = std::make_shared<OffscreenGL>();
     auto ready = std::make_shared<int>(0); // 0 not tried, 1 ready, -1 failed
-    return [gl, ready, options](const std::string& path, std::string& error) {
+    return [gl, ready](const std::string& path, std::string& error) {
         if (*ready == 0) {
-            *ready = gl->init(options.frameWidth, options.frameHeight, error) ? 1 : -1;
+            *ready = gl->init(1, 1, error) ? 1 : -1;
             if (*ready < 0) {
                 error = "screenshot: no GL available: " + error;
                 return false;
@@ -47,30 +50,23 @@ ScriptRunner::Screenshot makeScreenshotter(const HeadlessOptions& options) {
             error = "screenshot: no GL available";
             return false;
         }
-        return gl->screenshot(path, error);
+        const std::vector<std::uint8_t> pixels = gl->pictureOfRunningScene();
+        return PngWriter::write(path, gl->getWidth(), gl->getHeight(), pixels, error);
     };
 #else
-    (void)options;
     return {};
 #endif
 }
 
-int runScript(HeadlessHost& host, const HeadlessOptions& options,
-              const ScriptRunner::Screenshot& screenshot, bool& quit) {
-    ScriptRunner runner(host, screenshot);
-    int status = 0;
-    if (options.script == "-") {
-        status = runner.run(std::cin, "stdin", true);
-    } else {
-        std::ifstream file(options.script);
-        if (!file) {
-            std::fprintf(stderr, "headless: cannot read the script %s\n", options.script.c_str());
-            return 2;
-        }
-        status = runner.run(file, options.script, false);
+bool makeFolder(const std::string& folder, std::string& error) {
+    std::error_code failure;
+    std::filesystem::create_directories(folder, failure);
+    if (failure || !std::filesystem::is_directory(folder)) {
+        error = "cannot make the screenshots folder " + folder +
+                (failure ? ": " + failure.message() : ": it is not a folder");
+        return false;
     }
-    quit = runner.quitRequested();
-    return status;
+    return true;
 }
 
 int runAutoplay(HeadlessHost& host, const HeadlessOptions& options,
@@ -92,11 +88,42 @@ int runAutoplay(HeadlessHost& host, const HeadlessOptions& options,
     const int levels = options.screenshotsDir.empty() ? options.autoplayLevels : SCREENSHOT_LEVELS;
     std::string error;
     if (!player.play(levels, error)) {
-        std::fprintf(stderr, "%s\n", error.c_str());
+        std::fprintf(stderr, "headless: %s\n", error.c_str());
         status = 1;
     }
     std::printf("%s\n", player.summary().c_str());
     return status;
+}
+
+int run(HeadlessHost& host, const HeadlessOptions& options,
+        const ScriptRunner::Screenshot& screenshot) {
+    int status = 0;
+    bool quit = false;
+    if (!options.script.empty()) {
+        ScriptRunner runner(host, screenshot);
+        status = runner.runFile(options.script);
+        quit = runner.quitRequested();
+    }
+    if (status == 0 && !quit && (options.autoplayLevels > 0 || !options.screenshotsDir.empty())) {
+        status = runAutoplay(host, options, screenshot);
+    }
+    return status;
+}
+
+// The monkey's run ends with the progress file read back as the next launch would read it.
+int runMonkey(HeadlessHost& host, const HeadlessOptions& options) {
+    MonkeyPlayer monkey(host, static_cast<unsigned>(options.seed));
+    monkey.play(options.monkeyActions);
+    const std::string summary = monkey.summary();
+    host.shutdown();
+    std::string error;
+    const bool valid = MonkeyPlayer::checkProgressFile(host.getDataDir(), error);
+    std::printf("%s; progress file %s\n", summary.c_str(), valid ? "valid" : "INVALID");
+    if (!valid) {
+        std::fprintf(stderr, "headless: %s\n", error.c_str());
+        return 1;
+    }
+    return 0;
 }
 
 } // namespace
@@ -104,17 +131,28 @@ int runAutoplay(HeadlessHost& host, const HeadlessOptions& options,
 int main(int argc, char** argv) {
     HeadlessOptions options;
     std::string error;
-    if (!options.parse(argc, argv, error)) {
-        if (!error.empty()) {
-            std::fprintf(stderr, "headless: %s\n", error.c_str());
-        }
-        std::fputs(HeadlessOptions::usage().c_str(), stderr);
-        return error.empty() ? 0 : 2;
+    switch (options.parse(argc, argv, error)) {
+    case HeadlessOptions::Parsed::Help:
+        std::fputs(HeadlessOptions::usage().c_str(), stdout);
+        return 0;
+    case HeadlessOptions::Parsed::Error:
+        std::fprintf(stderr, "headless: %s\n%s", error.c_str(), HeadlessOptions::usage().c_str());
+        return 2;
+    case HeadlessOptions::Parsed::Run:
+        break;
     }
-    const ScriptRunner::Screenshot screenshot = makeScreenshotter(options);
+    if (!options.script.empty() && !ScriptRunner::checkReadable(options.script, error)) {
+        std::fprintf(stderr, "headless: %s\n", error.c_str());
+        return 2;
+    }
+    const ScriptRunner::Screenshot screenshot = makeScreenshotter();
     if (!options.screenshotsDir.empty()) {
         if (!screenshot) {
             std::fprintf(stderr, "headless: --screenshots needs a build with GL\n");
+            return 1;
+        }
+        if (!makeFolder(options.screenshotsDir, error)) {
+            std::fprintf(stderr, "headless: %s\n", error.c_str());
             return 1;
         }
         scriptRandomDraws();
@@ -124,14 +162,17 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "headless: %s\n", error.c_str());
         return 1;
     }
-    int status = 0;
-    bool quit = false;
-    if (!options.script.empty()) {
-        status = runScript(host, options, screenshot, quit);
-    }
-    if (status == 0 && !quit && (options.autoplayLevels > 0 || !options.screenshotsDir.empty())) {
-        status = runAutoplay(host, options, screenshot);
+    int status = run(host, options, screenshot);
+    if (status == 0 && options.monkeyActions > 0) {
+        status = runMonkey(host, options);
     }
     host.shutdown();
+    if (!host.progressKept()) {
+        std::fprintf(stderr, "headless: the progress could not be saved in %s\n",
+                     host.getDataDir().c_str());
+        if (status == 0) {
+            status = HeadlessHost::EXIT_NOT_SAVED;
+        }
+    }
     return status;
 }

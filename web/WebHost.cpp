@@ -9,7 +9,6 @@
 #include <cstdlib>
 #include <memory>
 
-#include "android/NativeEntry.h"
 #include "engine/base/Log.h"
 #include "engine/core/Application.h"
 #include "engine/core/SceneManager.h"
@@ -19,6 +18,7 @@
 #include "engine/services/AudioEngine.h"
 #include "engine/services/DeviceInfo.h"
 #include "engine/services/SettingsStore.h"
+#include "host/GameStartup.h"
 #include "web/LocalStorageSettingsBackend.h"
 #include "web/WebAudioBackend.h"
 
@@ -26,6 +26,7 @@ extern "C" {
 char* rekenPageLanguage();
 void rekenPageInstallInput();
 void rekenPageFirstFrame();
+void rekenPageLog(int level, const char* text);
 void rekenStorageAskPersistence();
 }
 
@@ -97,8 +98,7 @@ void WebHost::followCanvasSize() {
     resized = true;
 }
 
-bool WebHost::createContext(std::string& error) {
-    const engine::GLContextAttrs wanted = engine::Application::getGLContextAttrs();
+bool WebHost::createContext(const engine::GLContextAttrs& wanted, std::string& error) {
     EmscriptenWebGLContextAttributes attributes;
     emscripten_webgl_init_context_attributes(&attributes);
     attributes.majorVersion = 1;
@@ -125,31 +125,23 @@ bool WebHost::createContext(std::string& error) {
 }
 
 bool WebHost::start(std::string& error) {
-    engine::setLogSink(
-        [](engine::LogLevel, const std::string& line) { std::printf("%s\n", line.c_str()); });
+    engine::setLogSink([](engine::LogLevel level, const std::string& line) {
+        rekenPageLog(static_cast<int>(level), line.c_str());
+    });
     followCanvasSize();
 
-    engine::DeviceInfo& device = engine::DeviceInfo::getInstance();
-    device.setLanguageCode(browserLanguage());
-    device.setDefaultFrameSize(frameSize);
-    engine::Assets::getInstance().setRootFolder(ASSETS_ROOT);
-    engine::SettingsStore::getInstance().setBackend(
-        std::make_unique<LocalStorageSettingsBackend>(SETTINGS_PREFIX));
+    StartupConfig config;
+    config.assetsRoot = ASSETS_ROOT;
+    config.languageCode = browserLanguage();
+    config.frameSize = frameSize;
+    config.settings = std::make_unique<LocalStorageSettingsBackend>(SETTINGS_PREFIX);
+    config.audio = std::make_unique<WebAudioBackend>();
+    config.makeContext = [this](const engine::GLContextAttrs& attrs, engine::Size&,
+                                std::string& failure) { return createContext(attrs, failure); };
     rekenStorageAskPersistence();
-    engine::AudioEngine::getInstance().setBackend(std::make_unique<WebAudioBackend>());
-
-    rekenNativeEntry(nullptr);
-    engine::Application* app = engine::Application::current();
-    if (app == nullptr) {
-        error = "The game did not start (no application object).";
+    if (GameStartup::start(std::move(config), error) == nullptr) {
         return false;
     }
-    // The context attributes are asked for before the context exists, as a launch would.
-    app->initGLContextAttrs();
-    if (!createContext(error)) {
-        return false;
-    }
-    app->launch();
 
     rekenPageInstallInput();
     emscripten_set_visibilitychange_callback(nullptr, EM_FALSE, onVisibilityChange);
@@ -214,16 +206,12 @@ void WebHost::setHidden(bool nowHidden) {
         return;
     }
     hidden = nowHidden;
-    engine::Application* app = engine::Application::current();
     WebAudioBackend::setPaused(hidden);
-    if (app == nullptr) {
-        return;
-    }
     if (hidden) {
-        app->applicationDidEnterBackground();
+        GameStartup::enterBackground();
         return;
     }
-    app->applicationWillEnterForeground();
+    GameStartup::enterForeground();
     // The hidden time is not played back.
     lastFrameMs = -1;
     carryMs = 0;

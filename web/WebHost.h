@@ -4,6 +4,7 @@
 #include <string>
 
 #include "engine/base/Geometry.h"
+#include "engine/core/Application.h"
 #include "engine/render/GLRenderer.h"
 
 // The game in a browser page: a WebGL canvas as large as the page allows, pointer input, Web
@@ -50,7 +51,7 @@ public:
 private:
     WebHost() = default;
 
-    bool createContext(std::string& error);
+    bool createContext(const engine::GLContextAttrs& wanted, std::string& error);
     engine::Size canvasPixelSize() const;
     void followCanvasSize();
     void render();

@@ -313,6 +313,37 @@ mergeInto(LibraryManager.library, {
     }
   },
 
+  // The engine's log in the console: warnings and errors always, the rest (the game's own
+  // chatter among it) only when the page address asks for it with ?log=all. Levels as the
+  // engine numbers them: 0 error, 1 warning, 2 info, 3 debug.
+  $RekenLog: {
+    everything: null,
+    showsEverything: function() {
+      if (RekenLog.everything === null) {
+        RekenLog.everything = new URLSearchParams(window.location.search).getAll('log').indexOf('all') >= 0;
+      }
+      return RekenLog.everything;
+    },
+  },
+
+  rekenPageLog__deps: ['$RekenLog'],
+  rekenPageLog: function(level, textPointer) {
+    if (level > 1 && !RekenLog.showsEverything()) {
+      return;
+    }
+    // A lone argument is printed as it is: a '%' in a line is not taken as a format.
+    var text = UTF8ToString(textPointer);
+    if (level === 0) {
+      console.error(text);
+    } else if (level === 1) {
+      console.warn(text);
+    } else if (level === 2) {
+      console.info(text);
+    } else {
+      console.log(text);
+    }
+  },
+
   rekenPageShowError: function(messagePointer) {
     var message = UTF8ToString(messagePointer);
     if (Module['onFatalError']) {

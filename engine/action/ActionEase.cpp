@@ -10,7 +10,7 @@ ActionEase::~ActionEase() {
 
 bool ActionEase::initWithAction(ActionInterval* action) {
     if (action == nullptr) {
-        log("ActionEase: no action to ease");
+        logWarning("ActionEase: no action to ease");
         return false;
     }
     action->retain();

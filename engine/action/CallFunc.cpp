@@ -12,7 +12,7 @@ CallFunc* CallFunc::create(std::function<void()> function) {
 
 bool CallFunc::init(std::function<void()> function) {
     if (!function) {
-        log("CallFunc: no function given");
+        logWarning("CallFunc: no function given");
         return false;
     }
     callback = std::move(function);

@@ -13,7 +13,7 @@ EaseElasticIn* EaseElasticIn::create(ActionInterval* action, float period) {
 
 bool EaseElasticIn::init(ActionInterval* action, float newPeriod) {
     if (!(newPeriod > 0)) {
-        log("EaseElasticIn: period %g refused", static_cast<double>(newPeriod));
+        logWarning("EaseElasticIn: period %g refused", static_cast<double>(newPeriod));
         return false;
     }
     period = newPeriod;

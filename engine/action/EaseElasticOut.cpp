@@ -13,7 +13,7 @@ EaseElasticOut* EaseElasticOut::create(ActionInterval* action, float period) {
 
 bool EaseElasticOut::init(ActionInterval* action, float newPeriod) {
     if (!(newPeriod > 0)) {
-        log("EaseElasticOut: period %g refused", static_cast<double>(newPeriod));
+        logWarning("EaseElasticOut: period %g refused", static_cast<double>(newPeriod));
         return false;
     }
     period = newPeriod;

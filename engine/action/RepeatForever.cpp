@@ -12,7 +12,7 @@ RepeatForever* RepeatForever::create(ActionInterval* action) {
 
 bool RepeatForever::init(ActionInterval* action) {
     if (action == nullptr) {
-        log("RepeatForever: no action given");
+        logWarning("RepeatForever: no action given");
         return false;
     }
     action->retain();

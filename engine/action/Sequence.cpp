@@ -16,11 +16,11 @@ Sequence* Sequence::createWithTwoActions(ActionInterval* first, ActionInterval* 
 
 bool Sequence::init(std::initializer_list<ActionInterval*> actions) {
     if (actions.size() == 0) {
-        log("Sequence: no actions given");
+        logWarning("Sequence: no actions given");
         return false;
     }
     if (std::find(actions.begin(), actions.end(), nullptr) != actions.end()) {
-        log("Sequence: an action is missing");
+        logWarning("Sequence: an action is missing");
         return false;
     }
     float total = 0;

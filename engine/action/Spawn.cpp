@@ -12,11 +12,11 @@ Spawn* Spawn::create(std::initializer_list<ActionInterval*> actions) {
 
 bool Spawn::init(std::initializer_list<ActionInterval*> actions) {
     if (actions.size() == 0) {
-        log("Spawn: no actions given");
+        logWarning("Spawn: no actions given");
         return false;
     }
     if (std::find(actions.begin(), actions.end(), nullptr) != actions.end()) {
-        log("Spawn: an action is missing");
+        logWarning("Spawn: an action is missing");
         return false;
     }
     float longest = 0;

@@ -13,7 +13,7 @@ void Ref::retain() {
 
 void Ref::release() {
     if (referenceCount == 0) {
-        log("Ref::release on an object with no references left");
+        logError("Ref::release on an object with no references left");
         return;
     }
     if (--referenceCount == 0) {

@@ -29,7 +29,7 @@ void SceneManager::setView(View* newView) {
 
 void SceneManager::runWithScene(Scene* scene) {
     if (scene == nullptr) {
-        log("SceneManager: no scene to run");
+        logError("SceneManager: no scene to run");
         return;
     }
     if (runningScene != nullptr) {
@@ -43,7 +43,7 @@ void SceneManager::runWithScene(Scene* scene) {
 
 void SceneManager::replaceScene(Scene* scene) {
     if (scene == nullptr) {
-        log("SceneManager: no scene to replace with");
+        logError("SceneManager: no scene to replace with");
         return;
     }
     if (runningScene == nullptr) {
@@ -84,7 +84,7 @@ void SceneManager::tick(float dt) {
 
 void SceneManager::setContentScaleFactor(float factor) {
     if (!(factor > 0)) {
-        log("SceneManager: content scale factor %g refused", static_cast<double>(factor));
+        logWarning("SceneManager: content scale factor %g refused", static_cast<double>(factor));
         return;
     }
     contentScaleFactor = factor;

@@ -17,9 +17,9 @@ bool View::init(const std::string& viewName) {
 
 bool View::setFrameSize(Size size) {
     if (!(size.width > 0) || !(size.height > 0)) {
-        log("View: frame size %gx%g refused, keeping %gx%g", static_cast<double>(size.width),
-            static_cast<double>(size.height), static_cast<double>(frameSize.width),
-            static_cast<double>(frameSize.height));
+        logWarning("View: frame size %gx%g refused, keeping %gx%g", static_cast<double>(size.width),
+                   static_cast<double>(size.height), static_cast<double>(frameSize.width),
+                   static_cast<double>(frameSize.height));
         return false;
     }
     frameSize = size;
@@ -28,8 +28,8 @@ bool View::setFrameSize(Size size) {
 
 void View::setDesignResolutionSize(float width, float height, ResolutionPolicy) {
     if (!(width > 0) || !(height > 0)) {
-        log("View: design resolution %gx%g refused", static_cast<double>(width),
-            static_cast<double>(height));
+        logWarning("View: design resolution %gx%g refused", static_cast<double>(width),
+                   static_cast<double>(height));
         return;
     }
     designSize = {width, height};

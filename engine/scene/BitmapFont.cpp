@@ -424,13 +424,13 @@ std::unordered_map<std::string, BitmapFont*>& fontsByPath() {
 BitmapFont* BitmapFont::getOrLoad(const std::string& fntName) {
     const Assets& assets = Assets::getInstance();
     if (!Assets::isPlainName(fntName)) {
-        log("BitmapFont: font file name \"%s\" refused", fntName.c_str());
+        logWarning("BitmapFont: font file name \"%s\" refused", fntName.c_str());
         return nullptr;
     }
     // Keyed by full path, so "hd" and "sd" fonts of one name stay apart.
     const std::string path = assets.fullPathForName(fntName);
     if (path.empty()) {
-        log("BitmapFont: font file \"%s\" not found", fntName.c_str());
+        logWarning("BitmapFont: font file \"%s\" not found", fntName.c_str());
         return nullptr;
     }
     auto& fonts = fontsByPath();
@@ -499,7 +499,7 @@ bool BitmapFont::init(const std::string& fntName, const std::string& bytes) {
         }
     }
     if (!problem.empty()) {
-        log("BitmapFont: \"%s\": %s", name.c_str(), problem.c_str());
+        logWarning("BitmapFont: \"%s\": %s", name.c_str(), problem.c_str());
     }
     return false;
 }

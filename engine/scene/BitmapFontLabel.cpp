@@ -216,8 +216,8 @@ void BitmapFontLabel::placeLine(Line& line, float top) {
         const BitmapGlyph* glyph = font->findGlyph(id);
         if (glyph == nullptr) {
             if (font->reportMissingCharacter(id)) {
-                log("BitmapFontLabel: font \"%s\" has no character U+%04X", font->getName().c_str(),
-                    id);
+                logWarning("BitmapFontLabel: font \"%s\" has no character U+%04X",
+                           font->getName().c_str(), id);
             }
             continue;
         }

@@ -15,7 +15,7 @@ namespace {
 // The texture of an image, retained, or null after one log line naming the file.
 Texture* loadRetained(const std::string& name) {
     if (Assets::getInstance().fullPathForName(name).empty()) {
-        log("ImageMenuItem: cannot load image \"%s\"", name.c_str());
+        logWarning("ImageMenuItem: cannot load image \"%s\"", name.c_str());
         return nullptr;
     }
     // The cache logs the name itself when the file is not a readable image.

@@ -32,7 +32,7 @@ bool Menu::init() {
 bool Menu::initWithItems(const std::vector<MenuItem*>& items) {
     for (const MenuItem* item : items) {
         if (item == nullptr) {
-            log("Menu: an item is missing, no menu made");
+            logWarning("Menu: an item is missing, no menu made");
             return false;
         }
     }
@@ -56,7 +56,7 @@ void Menu::onEnter() {
     }
     TouchListener* created = TouchListener::create();
     if (created == nullptr) {
-        log("Menu: no touch listener, the menu takes no touches");
+        logError("Menu: no touch listener, the menu takes no touches");
         return;
     }
     // The dispatcher calls these only while this menu is running and holds the listener.

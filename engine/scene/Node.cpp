@@ -75,11 +75,11 @@ void Node::addChild(Node* child, int z) {
 
 void Node::addChild(Node* child, int z, int childTag) {
     if (child == nullptr) {
-        log("Node::addChild: no child given");
+        logWarning("Node::addChild: no child given");
         return;
     }
     if (child->parent != nullptr || child == this) {
-        log("Node::addChild: child already has a parent");
+        logWarning("Node::addChild: child already has a parent");
         return;
     }
     child->retain();
@@ -166,7 +166,7 @@ void Node::onExit() {
 
 Action* Node::runAction(Action* action) {
     if (action == nullptr) {
-        log("Node::runAction: no action given");
+        logWarning("Node::runAction: no action given");
         return nullptr;
     }
     ActionManager::getInstance().addAction(action, this);

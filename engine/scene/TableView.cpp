@@ -167,7 +167,7 @@ void TableView::showCellAtIndex(ssize_t idx) {
     }
     TableViewCell* cell = dataSource->tableCellAtIndex(this, idx);
     if (cell == nullptr) {
-        log("TableView: the data source gave no cell for row %zd", idx);
+        logWarning("TableView: the data source gave no cell for row %zd", idx);
         return;
     }
     const std::size_t row = static_cast<std::size_t>(idx);

@@ -31,7 +31,7 @@ TransitionFade* TransitionFade::create(float duration, Scene* next, Color3B colo
 
 bool TransitionFade::initWithDuration(float seconds, Scene* next, Color3B fadeColor) {
     if (next == nullptr) {
-        log("TransitionFade: no scene to fade to");
+        logWarning("TransitionFade: no scene to fade to");
         return false;
     }
     if (!Scene::init()) {

@@ -50,19 +50,19 @@ std::string Assets::fullPathForName(const std::string& name) const {
 
 bool Assets::readFile(const std::string& name, std::string& bytes) const {
     if (!isPlainName(name)) {
-        log("Assets: refused file name \"%s\"", name.c_str());
+        logWarning("Assets: refused file name \"%s\"", name.c_str());
         return false;
     }
     std::string path = fullPathForName(name);
     if (path.empty()) {
-        log("Assets: file \"%s\" not found", name.c_str());
+        logWarning("Assets: file \"%s\" not found", name.c_str());
         return false;
     }
     std::ifstream in(path, std::ios::binary);
     std::ostringstream content;
     content << in.rdbuf();
     if (!in.good() && !in.eof()) {
-        log("Assets: cannot read \"%s\"", name.c_str());
+        logWarning("Assets: cannot read \"%s\"", name.c_str());
         return false;
     }
     bytes = content.str();

@@ -34,7 +34,7 @@ void AudioEngine::playBackgroundMusic(const std::string& name, bool loop) {
     music = name;
     std::string path = resolveSound(name);
     if (path.empty()) {
-        log("Audio: music \"%s\" not found", name.c_str());
+        logWarning("Audio: music \"%s\" not found", name.c_str());
         return;
     }
     if (output) {
@@ -59,7 +59,7 @@ void AudioEngine::playEffect(const std::string& name, bool loop, float pitch, fl
     remember(event);
     std::string path = resolveSound(name);
     if (path.empty()) {
-        log("Audio: effect \"%s\" not found", name.c_str());
+        logWarning("Audio: effect \"%s\" not found", name.c_str());
         return;
     }
     if (output) {

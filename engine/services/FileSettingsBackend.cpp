@@ -428,7 +428,7 @@ bool FileSettingsBackend::save(const std::map<std::string, int>& values) {
         return false;
     }
     if (beforeReplace && !beforeReplace()) {
-        logWarning("Settings: save stopped before %s was replaced", mainPath.c_str());
+        logError("Settings: save stopped before %s was replaced", mainPath.c_str());
         return false;
     }
     if (!backUpCurrentGeneration(failure)) {

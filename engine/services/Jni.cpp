@@ -89,26 +89,28 @@ bool getStaticMethodInfo(StaticMethodInfo& info, const char* className, const ch
                          const char* signature) {
     info = StaticMethodInfo{};
     if (className == nullptr || methodName == nullptr || signature == nullptr) {
-        log("JNI: static method lookup without a class, method name or signature");
+        logError("JNI: static method lookup without a class, method name or signature");
         return false;
     }
     const char* whyNot = "";
     JNIEnv* env = envOfCallingThread(whyNot);
     if (env == nullptr) {
-        log("JNI: cannot look up %s.%s%s: %s", className, methodName, signature, whyNot);
+        // Hosts without a Java layer register no VM; there a lookup is expected to fail.
+        const LogLevel level = getJavaVM() == nullptr ? LogLevel::Debug : LogLevel::Error;
+        logAt(level, "JNI: cannot look up %s.%s%s: %s", className, methodName, signature, whyNot);
         return false;
     }
     jclass classID = env->FindClass(className);
     if (classID == nullptr) {
         clearPendingException(env);
-        log("JNI: class %s not found (looking for %s%s)", className, methodName, signature);
+        logError("JNI: class %s not found (looking for %s%s)", className, methodName, signature);
         return false;
     }
     jmethodID methodID = env->GetStaticMethodID(classID, methodName, signature);
     if (methodID == nullptr) {
         clearPendingException(env);
         env->DeleteLocalRef(classID);
-        log("JNI: static method %s.%s%s not found", className, methodName, signature);
+        logError("JNI: static method %s.%s%s not found", className, methodName, signature);
         return false;
     }
     info.env = env;

@@ -31,7 +31,7 @@ int SettingsStore::getIntegerForKey(const std::string& key) const {
 
 void SettingsStore::setIntegerForKey(const std::string& key, int value) {
     if (!isStorableKey(key)) {
-        log("Settings: refused key \"%s\" (empty, or holds '=' or a line break)", key.c_str());
+        logError("Settings: refused key \"%s\" (empty, or holds '=' or a line break)", key.c_str());
         return;
     }
     entries[key] = value;

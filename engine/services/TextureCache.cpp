@@ -22,7 +22,7 @@ Texture* TextureCache::addImage(const std::string& name) {
     const Assets& assets = Assets::getInstance();
     std::string path = assets.fullPathForName(name);
     if (path.empty()) {
-        log("TextureCache: image \"%s\" not found or refused", name.c_str());
+        logWarning("TextureCache: image \"%s\" not found or refused", name.c_str());
         return nullptr;
     }
     if (auto found = textures.find(path); found != textures.end()) {
@@ -34,7 +34,7 @@ Texture* TextureCache::addImage(const std::string& name) {
         return nullptr; // logged by Assets
     }
     if (!Image::decodePng(bytes, image)) {
-        log("TextureCache: image \"%s\" is not a readable PNG", name.c_str());
+        logWarning("TextureCache: image \"%s\" is not a readable PNG", name.c_str());
         return nullptr;
     }
     Texture* texture = Texture::create(name, std::move(image));

@@ -5,7 +5,6 @@
 #include <memory>
 #include <unistd.h>
 
-#include "android/NativeEntry.h"
 #include "engine/base/AutoreleasePool.h"
 #include "engine/base/Log.h"
 #include "engine/core/Application.h"
@@ -22,6 +21,7 @@
 #include "game/RekenApp.h"
 #include "game/RekenTafelLayer.h"
 #include "game/Status.h"
+#include "host/GameStartup.h"
 
 void GameFixture::SetUp() {
     char pattern[] = "/tmp/reken-e2e-XXXXXX";
@@ -29,7 +29,6 @@ void GameFixture::SetUp() {
     dataDir = pattern;
     engine::setLogSink(
         [this](engine::LogLevel, const std::string& line) { lines.push_back(line); });
-    engine::Assets::getInstance().setRootFolder(REKEN_ASSETS_DIR);
 }
 
 void GameFixture::TearDown() {
@@ -41,28 +40,23 @@ void GameFixture::TearDown() {
 
 void GameFixture::launch(const std::string& language, engine::Size frame) {
     quitGame();
-    engine::DeviceInfo::getInstance().setLanguageCode(language);
-    engine::DeviceInfo::getInstance().setDefaultFrameSize(frame);
-    engine::SettingsStore::getInstance().reset();
-    engine::SettingsStore::getInstance().setBackend(
-        std::make_unique<engine::FileSettingsBackend>(dataDir));
-    engine::AudioEngine::getInstance().clearEvents();
-    rekenNativeEntry(nullptr);
+    StartupConfig config;
+    config.assetsRoot = assetsRoot;
+    config.settings = std::make_unique<engine::FileSettingsBackend>(dataDir);
+    config.languageCode = language;
+    config.frameSize = frame;
+    std::string error;
+    ASSERT_NE(GameStartup::start(std::move(config), error), nullptr) << error;
     app = RekenApp::shared();
     ASSERT_NE(app, nullptr);
-    ASSERT_TRUE(app->launch());
 }
 
 void GameFixture::quitGame() {
     if (app == nullptr) {
         return;
     }
-    engine::SceneManager::getInstance().reset();
-    engine::TouchDispatcher::getInstance().reset();
-    engine::AutoreleasePool::getInstance().clear();
-    delete app;
+    GameStartup::tearDown();
     app = nullptr;
-    engine::SettingsStore::getInstance().reset();
 }
 
 void GameFixture::advance(int frames) {

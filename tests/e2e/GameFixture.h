@@ -50,6 +50,8 @@ protected:
     void clearLog() { lines.clear(); }
 
     std::string dataDir;
+    // The assets the next launch uses (the real ones unless a test points elsewhere).
+    std::string assetsRoot = REKEN_ASSETS_DIR;
     std::string settingsFile() const { return dataDir + "/settings.txt"; }
     // The settings file as key -> value (empty when missing).
     std::vector<std::pair<std::string, int>> settingsOnDisk() const;

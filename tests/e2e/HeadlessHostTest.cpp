@@ -13,6 +13,7 @@
 #include <spawn.h>
 #include <sstream>
 #include <string>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -92,11 +93,14 @@ protected:
     // Runs the host with its settings in the test's folder and its log in log.txt; a run that
     // reached the game must not have missed any asset.
     HostRun run(const std::string& arguments) const {
+        return runWith("--data-dir '" + path("data") + "' " + arguments);
+    }
+    // Without a data folder of the test's own.
+    HostRun runWith(const std::string& arguments) const {
         std::remove(path("log.txt").c_str());
-        const std::string command = std::string("'") + REKEN_HEADLESS_BINARY + "' --data-dir '" +
-                                    path("data") + "' --log '" + path("log.txt") + "' " +
-                                    arguments + " >'" + path("out.txt") + "' 2>'" +
-                                    path("err.txt") + "' </dev/null";
+        const std::string command = std::string("'") + REKEN_HEADLESS_BINARY + "' --log '" +
+                                    path("log.txt") + "' " + arguments + " >'" + path("out.txt") +
+                                    "' 2>'" + path("err.txt") + "' </dev/null";
         const auto begin = std::chrono::steady_clock::now();
         const int raw = std::system(command.c_str());
         const auto end = std::chrono::steady_clock::now();
@@ -222,22 +226,98 @@ TEST_F(HeadlessHostTest, BadScriptLineStopsWithStatusTwoNamingTheLine) {
         const std::string script = writeScript("wait 1\n" + std::string(bad) + "\nwait 1\n");
         const HostRun r = run("--lang en --script '" + script + "'");
         EXPECT_EQ(r.status, 2) << bad;
-        EXPECT_NE(r.err.find(script + ":2: bad script line: " + bad), std::string::npos)
+        EXPECT_NE(r.err.find(script + ":2: bad script line: " + bad + " ("), std::string::npos)
             << bad << " gave: " << r.err;
     }
 }
 
-TEST_F(HeadlessHostTest, BadOptionsStopWithStatusTwoAndTheUsage) {
-    const char* badOptions[] = {"--frame 640by960",  "--autoplay 0", "--mistakes 2",
-                                "--answer-delay -1", "--bogus",      "--lang"};
-    for (const char* bad : badOptions) {
-        const HostRun r = run(bad);
-        EXPECT_EQ(r.status, 2) << bad;
-        EXPECT_NE(r.err.find("usage: headless"), std::string::npos) << bad << ": " << r.err;
+TEST_F(HeadlessHostTest, BadOptionsStopWithStatusTwoTheCauseAndTheUsage) {
+    struct Case {
+        const char* options;
+        const char* cause;
+    };
+    const Case cases[] = {
+        {"--frame 640by960 --autoplay 1", "--frame takes a size as WxH"},
+        {"--autoplay 0", "--autoplay takes a whole number from 1"},
+        {"--autoplay 0x10", "not '0x10'"},
+        {"--autoplay ' 5'", "not ' 5'"},
+        {"--autoplay 1 --mistakes 2", "--mistakes takes a number from 0 to 1, not '2'"},
+        {"--autoplay 1 --mistakes inf", "not 'inf'"},
+        {"--autoplay 1 --answer-delay nan", "--answer-delay takes a number"},
+        {"--autoplay 1 --answer-delay -1", "not '-1'"},
+        {"--bogus", "unknown option --bogus"},
+        {"--autoplay 1 --lang", "--lang needs a value"},
+        {"--lang --autoplay 1", "--lang needs a value"},
+        {"--autoplay 1 --log", "--log needs a value"},
+        {"--lang en", "nothing to do"},
+        {"", "nothing to do"},
+    };
+    for (const Case& c : cases) {
+        const HostRun r = run(c.options);
+        EXPECT_EQ(r.status, 2) << c.options;
+        EXPECT_EQ(r.err.rfind(std::string("headless: "), 0), 0u) << c.options << ": " << r.err;
+        EXPECT_NE(r.err.find(c.cause), std::string::npos) << c.options << ": " << r.err;
+        EXPECT_NE(r.err.find("usage: headless"), std::string::npos) << c.options << ": " << r.err;
     }
     const HostRun help = run("--help");
     EXPECT_EQ(help.status, 0);
-    EXPECT_NE(help.err.find("usage: headless"), std::string::npos);
+    EXPECT_NE(help.out.find("usage: headless"), std::string::npos) << "asked for: on stdout";
+}
+
+TEST_F(HeadlessHostTest, WhatCannotBeDoneIsOneLineNamingTheCauseAndAFailingStatus) {
+    std::ofstream(path("file")) << "not a folder";
+    ::mkdir(path("folder").c_str(), 0755);
+    struct Case {
+        std::string options;
+        int status;
+        std::string cause;
+    };
+    const Case cases[] = {
+        {"--data-dir '" + path("file") + "' --autoplay 1", 1,
+         "the data folder " + path("file") + " is not a folder"},
+        {"--data-dir /dev/null --autoplay 1", 1, "the data folder /dev/null is not a folder"},
+        {"--data-dir /proc/self --autoplay 1", 1, "the data folder /proc/self is on a system"},
+        {"--data-dir /proc/reken/data --autoplay 1", 1, "cannot make the data folder"},
+        {"--script '" + path("folder") + "'", 2,
+         "cannot read the script " + path("folder") + ": it is a folder"},
+        {"--script '" + path("missing.txt") + "'", 2,
+         "cannot read the script " + path("missing.txt")},
+        {"--data-dir '" + path("data") + "' --log '" + path("folder") + "' --autoplay 1", 1,
+         "cannot write the log file " + path("folder")},
+    };
+    for (const Case& c : cases) {
+        const HostRun r = runWith(c.options);
+        EXPECT_EQ(r.status, c.status) << c.options;
+        EXPECT_NE(r.err.find(c.cause), std::string::npos) << c.options << ": " << r.err;
+        EXPECT_EQ(countOf(r.err, "\n"), 1) << "one line: " << r.err;
+        EXPECT_EQ(r.out.find("autoplay:"), std::string::npos) << c.options;
+    }
+}
+
+// Saves that cannot reach the disk are heard of once, and the run does not end as if the
+// progress were kept.
+TEST_F(HeadlessHostTest, ASaveThatFailsIsAWarningAndStatusThree) {
+    ::mkdir(path("data").c_str(), 0755);
+    // Where the new generation is written first is taken by a folder, so no save gets through.
+    ::mkdir(path("data/settings.txt.tmp").c_str(), 0755);
+    ::mkdir(path("data/settings.txt.tmp/x").c_str(), 0755);
+    const HostRun r = run("--lang en --autoplay 1");
+    EXPECT_EQ(r.status, 3) << r.err;
+    EXPECT_EQ(countOf(r.err, "headless: warning: the progress could not be saved"), 1) << r.err;
+    EXPECT_NE(r.err.find("headless: the progress could not be saved in " + path("data")),
+              std::string::npos)
+        << r.err;
+}
+
+TEST_F(HeadlessHostTest, TheScreenshotsFolderIsMadeWhenMissing) {
+    const std::string folder = path("new/shots");
+    const HostRun r = run("--lang en --screenshots '" + folder + "'");
+    if (r.err.find("no GL") != std::string::npos) {
+        GTEST_SKIP() << r.err;
+    }
+    ASSERT_EQ(r.status, 0) << r.err;
+    std::ifstream title(folder + "/title.png");
+    EXPECT_TRUE(title.good()) << "pictures were written into the new folder";
 }
 
 TEST_F(HeadlessHostTest, AnAssetsFolderGivenByNameIsTheOnlyOneTried) {
@@ -360,6 +440,48 @@ TEST_F(HeadlessHostTest, BackgroundSavesAtOnceAndStandardInputIsReadAsItArrives)
     ASSERT_TRUE(host.command("foreground"));
     ASSERT_TRUE(host.command("quit"));
     EXPECT_EQ(host.finish(), 0);
+}
+
+} // namespace
+
+namespace {
+
+// Two hosts on one data folder at once: the second is refused while the first runs, so the two
+// never write the same files.
+TEST_F(HeadlessHostTest, ASecondHostOnTheSameDataFolderIsRefused) {
+    InteractiveHost first(path("data"));
+    ASSERT_TRUE(first.started());
+    ASSERT_TRUE(first.command("wait 1"));
+    const HostRun second = run("--lang en --autoplay 1");
+    EXPECT_EQ(second.status, 1) << second.err;
+    EXPECT_NE(second.err.find("the data folder " + path("data") + " is in use"), std::string::npos)
+        << second.err;
+    EXPECT_EQ(second.out.find("autoplay:"), std::string::npos);
+    ASSERT_TRUE(first.command("quit"));
+    EXPECT_EQ(first.finish(), 0);
+    EXPECT_EQ(run("--lang en --autoplay 1").status, 0) << "free again once the first has ended";
+}
+
+// Random taps, drags and trips to the background all over the screen, between right answers:
+// nothing crashes (the sanitizer build runs this too) and the progress file stays valid.
+TEST_F(HeadlessHostTest, AMonkeyCrashesNothingAndLeavesAValidProgressFile) {
+    const HostRun r = run("--lang en --monkey 20000 --seed 3");
+    ASSERT_EQ(r.status, 0) << r.err;
+    long taps = 0, drags = 0, backgrounds = 0, frames = 0;
+    int levels = 0, unlocks = 0, unlock = 0;
+    char verdict[16] = {};
+    ASSERT_EQ(std::sscanf(r.out.c_str(),
+                          "monkey: %ld taps, %ld drags, %ld backgrounds over %ld frames; %d levels "
+                          "finished, %d unlocks (unlock level %d); progress file %15s",
+                          &taps, &drags, &backgrounds, &frames, &levels, &unlocks, &unlock,
+                          verdict),
+              8)
+        << r.out;
+    EXPECT_EQ(taps + drags + backgrounds, 20000);
+    EXPECT_GT(levels, 0) << "levels were finished between the random taps";
+    EXPECT_GT(unlocks, 0) << "and some of them faultless";
+    EXPECT_STREQ(verdict, "valid");
+    EXPECT_EQ(settings().at("unlocklevel"), unlock);
 }
 
 } // namespace

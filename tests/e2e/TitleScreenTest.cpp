@@ -207,7 +207,7 @@ TEST_F(TitleScreenTest, EveryCreationReportsTheTitleAchievementBeforeAnythingEls
 }
 
 TEST_F(TitleScreenTest, TitleAchievementComesFirstAlsoWhenNothingElseCanBeBuilt) {
-    engine::Assets::getInstance().setRootFolder(dataDir); // no images, fonts or sounds at all
+    assetsRoot = dataDir; // no images, fonts or sounds at all
     launch();
     const int launchDone = logIndex("HD", 0, true);
     ASSERT_GE(launchDone, 0);

@@ -15,7 +15,8 @@
 #include "engine/services/Assets.h"
 #include "engine/services/Texture.h"
 #include "engine/services/TextureCache.h"
-#include "headless/OffscreenGL.h"
+#include "host/PngWriter.h"
+#include "offscreen/OffscreenGL.h"
 
 namespace {
 
@@ -328,8 +329,7 @@ TEST_F(AtlasTest, RemovedTextureDrawsCorrectlyWhenAddedAgain) {
     std::filesystem::create_directories(folder);
     std::string error;
     const engine::Image red = imageOf(8, 8, RED, RED);
-    ASSERT_TRUE(OffscreenGL::writePng((folder / "red.png").string(), 8, 8, red.rgba, error))
-        << error;
+    ASSERT_TRUE(PngWriter::write((folder / "red.png").string(), 8, 8, red.rgba, error)) << error;
     engine::Assets::getInstance().setRootFolder(folder.string());
     engine::Assets::getInstance().setSearchPaths({});
     Texture* cached = engine::TextureCache::getInstance().addImage("red.png");

@@ -21,7 +21,7 @@
 #include "engine/scene/TransitionFade.h"
 #include "engine/services/Assets.h"
 #include "engine/services/TextureCache.h"
-#include "headless/OffscreenGL.h"
+#include "offscreen/OffscreenGL.h"
 
 namespace {
 
@@ -54,6 +54,11 @@ protected:
         engine::SceneManager& manager = engine::SceneManager::getInstance();
         manager.reset();
         manager.setContentScaleFactor(1);
+        // The picture is drawn at the view's frame size, as every host draws it.
+        engine::View* view = engine::View::create("test");
+        ASSERT_NE(view, nullptr);
+        view->setFrameSize({320, 480});
+        manager.setView(view);
     }
 
     void TearDown() override {

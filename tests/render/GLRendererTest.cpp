@@ -16,7 +16,8 @@
 #include "engine/services/Assets.h"
 #include "engine/services/Texture.h"
 #include "engine/services/TextureCache.h"
-#include "headless/OffscreenGL.h"
+#include "host/PngWriter.h"
+#include "offscreen/OffscreenGL.h"
 
 namespace {
 
@@ -145,7 +146,7 @@ TEST_F(GLRendererTest, SceneWithLayersAndStraightAlphaSpriteBlendsAtEdges) {
         }
     }
     std::string error;
-    ASSERT_TRUE(OffscreenGL::writePng((folder / "edge.png").string(), 4, 4, image, error)) << error;
+    ASSERT_TRUE(PngWriter::write((folder / "edge.png").string(), 4, 4, image, error)) << error;
     engine::Assets::getInstance().setRootFolder(folder.string());
     engine::Assets::getInstance().setSearchPaths({});
 
@@ -273,8 +274,8 @@ TEST_F(GLRendererTest, TexturesUploadOnceAndAreFreedWhenTheCacheDropsThem) {
     std::filesystem::create_directories(folder);
     std::string error;
     const std::vector<std::uint8_t> white(2 * 2 * 4, 255);
-    ASSERT_TRUE(OffscreenGL::writePng((folder / "a.png").string(), 2, 2, white, error)) << error;
-    ASSERT_TRUE(OffscreenGL::writePng((folder / "b.png").string(), 2, 2, white, error)) << error;
+    ASSERT_TRUE(PngWriter::write((folder / "a.png").string(), 2, 2, white, error)) << error;
+    ASSERT_TRUE(PngWriter::write((folder / "b.png").string(), 2, 2, white, error)) << error;
     engine::Assets::getInstance().setRootFolder(folder.string());
     engine::Assets::getInstance().setSearchPaths({});
     engine::Texture* a = engine::TextureCache::getInstance().addImage("a.png");
@@ -303,7 +304,7 @@ TEST_F(GLRendererTest, TexturesUploadOnceAndAreFreedWhenTheCacheDropsThem) {
     a->release();
 }
 
-TEST(OffscreenGLTest, ScreenshotWritesTheRunningSceneAsPng) {
+TEST(OffscreenGLTest, APictureOfTheRunningSceneHasTheViewsSizeAndWritesAsPng) {
     OffscreenGL gl;
     std::string error;
     if (!gl.init(FRAME_WIDTH, FRAME_HEIGHT, error)) {
@@ -313,13 +314,18 @@ TEST(OffscreenGLTest, ScreenshotWritesTheRunningSceneAsPng) {
         FAIL() << error;
     }
     engine::SceneManager::getInstance().reset();
+    engine::View* view = engine::View::create("test");
+    ASSERT_NE(view, nullptr);
+    view->setFrameSize({FRAME_WIDTH, FRAME_HEIGHT});
+    engine::SceneManager::getInstance().setView(view);
     engine::Scene* scene = engine::Scene::create();
     engine::ColorLayer* layer = engine::ColorLayer::create({10, 200, 30, 255});
     ASSERT_TRUE(scene && layer);
     scene->addChild(layer);
     engine::SceneManager::getInstance().runWithScene(scene);
     const std::string path = ::testing::TempDir() + "/render-test-shot.png";
-    ASSERT_TRUE(gl.screenshot(path, error)) << error;
+    const std::vector<std::uint8_t> picture = gl.pictureOfRunningScene();
+    ASSERT_TRUE(PngWriter::write(path, gl.getWidth(), gl.getHeight(), picture, error)) << error;
     engine::SceneManager::getInstance().reset();
 
     // Read back through the engine's own decoder.
@@ -333,7 +339,8 @@ TEST(OffscreenGLTest, ScreenshotWritesTheRunningSceneAsPng) {
     EXPECT_EQ(image.height, FRAME_HEIGHT);
     EXPECT_EQ(image.rgba[1], 200);
     EXPECT_EQ(image.rgba[3], 255);
-    EXPECT_FALSE(gl.screenshot("/nonexistent-folder/shot.png", error));
+    EXPECT_FALSE(PngWriter::write("/nonexistent-folder/shot.png", gl.getWidth(), gl.getHeight(),
+                                  picture, error));
     EXPECT_NE(error.find("/nonexistent-folder/shot.png"), std::string::npos);
 }
 

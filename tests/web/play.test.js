@@ -14,9 +14,16 @@ const {
   allNodes, screenOf, Player, imageNode, levelTile, onScreen, withBrowser, collectErrors,
 } = require('./helpers.js');
 
-const TAG_PROGRESS = 2001;
-const TAG_QUESTION = 2002;
-const TAG_FIRST_CHOICE = 2003;
+// The game's tags, read from the page (the build's own headers), set once the page is up.
+let TAG_PROGRESS;
+let TAG_QUESTION;
+let TAG_FIRST_CHOICE;
+
+async function readConstants(page) {
+  const constants = await page.evaluate(() => window.rekenConstants());
+  ({TAG_PROGRESS, TAG_QUESTION, TAG_FIRST_CHOICE} = constants);
+  assert.ok(Number.isInteger(TAG_PROGRESS) && Number.isInteger(TAG_FIRST_CHOICE), JSON.stringify(constants));
+}
 
 function solve(question) {
   const match = /^(\d+) ([-+x:]) (\d+) = \?$/.exec(question);
@@ -109,6 +116,7 @@ test('the web build plays level 1 and keeps the progress over a reload', {timeou
     await t.test('the title screen appears, sized 2:3 and crisp, in Dutch', async () => {
       await page.goto(site.url);
       await page.waitForFunction(() => window.rekenReady === true, null, {timeout: READY_TIMEOUT_MS});
+      await readConstants(page);
       metrics.firstFrameMs = await page.evaluate(() => window.rekenFirstFrameMs);
       const layout = await page.evaluate(() => {
         const canvas = document.getElementById('canvas');
@@ -293,6 +301,44 @@ test('a finger on a touch screen starts the game and its sound', {timeout: 12000
     assert.equal((await page.evaluate(() => window.rekenAudioState())).context, 'running');
     await player.screenshot('touch-level-selection');
     assert.deepEqual(errors, [], 'no errors on the page');
+    await context.close();
+  });
+});
+
+// The game's own lines are debug and reach the console only with ?log=all; the engine's
+// warnings always do. Told that textures reach only 1024 pixels, the renderer gives one.
+test('the console shows warnings always and the game\'s own lines only with ?log=all', {timeout: 120000}, async () => {
+  await withBrowser(async (site, browser) => {
+    const context = await browser.newContext({viewport: {width: 320, height: 480}, locale: 'nl-NL'});
+    await context.addInitScript(() => {
+      const getParameter = WebGLRenderingContext.prototype.getParameter;
+      WebGLRenderingContext.prototype.getParameter = function(name) {
+        return name === this.MAX_TEXTURE_SIZE ? 1024 : getParameter.call(this, name);
+      };
+    });
+    const consoleOf = async (url) => {
+      const page = await context.newPage();
+      const messages = [];
+      page.on('console', (message) => messages.push({type: message.type(), text: message.text()}));
+      await page.goto(url);
+      await page.waitForFunction(() => window.rekenReady === true, null, {timeout: READY_TIMEOUT_MS});
+      await page.close();
+      return messages;
+    };
+    const warning = {type: 'warning', text: 'GLRenderer: textures reach only 1024 pixels, every image gets a texture of its own'};
+    const languageLine = (message) => /^Language string = \|nl/.test(message.text);
+
+    const plain = await consoleOf(site.url);
+    assert.deepEqual(plain.filter((m) => m.type === warning.type && m.text === warning.text), [warning]);
+    assert.deepEqual(plain.filter((m) => m.type === 'log' || m.type === 'info' || m.type === 'debug'), [],
+      'no chatter without ?log=all');
+
+    const everything = await consoleOf(`${site.url}?log=all`);
+    assert.deepEqual(everything.filter((m) => m.type === warning.type && m.text === warning.text), [warning]);
+    const language = everything.filter(languageLine);
+    assert.ok(language.length > 0, 'the game says which language it found');
+    assert.deepEqual(language.map((m) => m.type), language.map(() => 'log'));
+    assert.ok(everything.some((m) => m.type === 'log' && m.text === 'HD'), 'the game says which assets it picked');
     await context.close();
   });
 });

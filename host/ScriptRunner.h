@@ -3,6 +3,7 @@
 #include <functional>
 #include <istream>
 #include <string>
+#include <vector>
 
 class ScriptHost;
 
@@ -15,17 +16,30 @@ public:
 
     using Screenshot = std::function<bool(const std::string& path, std::string& error)>;
 
+    // One line read: its command and checked arguments, or why it is not a command.
+    struct Command {
+        std::string name; // empty: a blank or comment line
+        std::vector<double> numbers;
+        std::string path; // for dump and screenshot
+    };
+    static bool parse(const std::string& line, Command& command, std::string& why);
+
     ScriptRunner(ScriptHost& host, Screenshot screenshot);
 
     // Returns the exit status: 0 when the script ended or quit, 2 for a bad line, 1 when a
     // command failed. With acknowledge, "ok" is printed after each command (interactive drivers).
     int run(std::istream& input, const std::string& sourceName, bool acknowledge);
+    // The script in a file ("-": standard input, acknowledged line by line), with the same
+    // statuses; a file that cannot be read is status 2 with a message.
+    int runFile(const std::string& path);
+    // Whether a script file can be read (checked before a window opens); false with a message.
+    static bool checkReadable(const std::string& path, std::string& error);
     // Whether the script ended with a quit command (the run stops there).
     bool quitRequested() const { return quitSeen; }
 
 private:
-    // False with a message for a line that is not a command.
-    bool execute(const std::string& line, bool& quit, int& status, std::string& message);
+    // Runs a parsed command; false with a message when it failed.
+    bool execute(const Command& command, bool& quit, std::string& message);
 
     ScriptHost& host;
     Screenshot takeScreenshot;

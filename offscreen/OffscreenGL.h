@@ -12,7 +12,9 @@ class DrawList;
 }
 
 // GL with no window and no X server: a GLES 2 context on Mesa's surfaceless EGL platform that
-// draws into a framebuffer object of a fixed size, for screenshots, tests and benchmarks.
+// draws into a framebuffer object, for the headless host's screenshots, tests and benchmarks.
+// The running scene is drawn at its view's frame size (the framebuffer follows it), so the
+// picture and the touches agree on one size.
 // One at a time per process: the renderer's texture handles live in the shared texture cache.
 class OffscreenGL {
 public:
@@ -27,18 +29,16 @@ public:
     // all), false when GL was there but refused something.
     bool failedForLackOfContext() const { return noContext; }
 
-    // Draws into the framebuffer; the running scene's design size comes from its view.
+    // Draws a list into the framebuffer at its current size.
     void render(const engine::DrawList& list, engine::Size designSize);
+    // Draws the running scene as every host does, with the framebuffer at the view's frame size.
     void renderRunningScene();
     // Waits until every drawing command has finished (timing).
     void finish();
     // The framebuffer as straight RGBA rows from the top.
     std::vector<std::uint8_t> readPixels();
-    // Draws the running scene and writes it as a PNG (written whole, then renamed into place).
-    bool screenshot(const std::string& path, std::string& error);
-
-    static bool writePng(const std::string& path, int width, int height,
-                         const std::vector<std::uint8_t>& rgba, std::string& error);
+    // Draws the running scene and returns its pixels (empty without a view).
+    std::vector<std::uint8_t> pictureOfRunningScene();
 
     int getWidth() const { return width; }
     int getHeight() const { return height; }
@@ -47,6 +47,8 @@ public:
 private:
     bool makeContext(std::string& error);
     bool makeFramebuffer(std::string& error);
+    void deleteFramebuffer();
+    bool resize(int newWidth, int newHeight);
     void destroy();
 
     int width = 0;

@@ -1,4 +1,4 @@
-#include "headless/OffscreenGL.h"
+#include "offscreen/OffscreenGL.h"
 
 #include <EGL/egl.h>
 #include <EGL/eglext.h>
@@ -9,11 +9,6 @@
 #include "engine/core/SceneManager.h"
 #include "engine/core/View.h"
 #include "engine/render/DrawList.h"
-
-// Static, so no other user of stb_image_write in the same program can clash with ours.
-#define STB_IMAGE_WRITE_STATIC
-#define STB_IMAGE_WRITE_IMPLEMENTATION
-#include <stb_image_write.h>
 
 namespace {
 
@@ -151,16 +146,22 @@ bool OffscreenGL::makeFramebuffer(std::string& error) {
     return true;
 }
 
+void OffscreenGL::deleteFramebuffer() {
+    if (framebuffer != 0) {
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        glDeleteFramebuffers(1, &framebuffer);
+    }
+    if (colorTexture != 0) {
+        glDeleteTextures(1, &colorTexture);
+    }
+    framebuffer = 0;
+    colorTexture = 0;
+}
+
 void OffscreenGL::destroy() {
     if (context != nullptr) {
         renderer.shutdown();
-        if (framebuffer != 0) {
-            glBindFramebuffer(GL_FRAMEBUFFER, 0);
-            glDeleteFramebuffers(1, &framebuffer);
-        }
-        if (colorTexture != 0) {
-            glDeleteTextures(1, &colorTexture);
-        }
+        deleteFramebuffer();
         eglMakeCurrent(display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
         eglDestroyContext(display, context);
         eglReleaseThread();
@@ -181,13 +182,30 @@ void OffscreenGL::render(const engine::DrawList& list, engine::Size designSize) 
 }
 
 void OffscreenGL::renderRunningScene() {
-    const engine::SceneManager& manager = engine::SceneManager::getInstance();
-    const engine::View* view = manager.getView();
-    const engine::Size design =
-        view != nullptr ? view->getDesignResolutionSize() : engine::Size{320, 480};
-    engine::DrawList list;
-    manager.buildDrawList(list);
-    render(list, design);
+    const engine::View* view = engine::SceneManager::getInstance().getView();
+    if (context == nullptr || view == nullptr) {
+        return;
+    }
+    const engine::Size frame = view->getFrameSize();
+    if (!resize(static_cast<int>(frame.width), static_cast<int>(frame.height))) {
+        return;
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+    renderer.renderRunningScene();
+}
+
+bool OffscreenGL::resize(int newWidth, int newHeight) {
+    if (newWidth == width && newHeight == height) {
+        return true;
+    }
+    if (newWidth <= 0 || newHeight <= 0 || newWidth > MAX_SIDE || newHeight > MAX_SIDE) {
+        return false;
+    }
+    deleteFramebuffer();
+    width = newWidth;
+    height = newHeight;
+    std::string error;
+    return makeFramebuffer(error);
 }
 
 void OffscreenGL::finish() {
@@ -204,34 +222,10 @@ std::vector<std::uint8_t> OffscreenGL::readPixels() {
     return engine::GLRenderer::readPixels(width, height);
 }
 
-bool OffscreenGL::screenshot(const std::string& path, std::string& error) {
-    if (context == nullptr) {
-        error = "screenshot: offscreen GL is not initialised";
-        return false;
+std::vector<std::uint8_t> OffscreenGL::pictureOfRunningScene() {
+    if (context == nullptr || engine::SceneManager::getInstance().getView() == nullptr) {
+        return {};
     }
     renderRunningScene();
-    return writePng(path, width, height, readPixels(), error);
-}
-
-bool OffscreenGL::writePng(const std::string& path, int imageWidth, int imageHeight,
-                           const std::vector<std::uint8_t>& rgba, std::string& error) {
-    if (imageWidth <= 0 || imageHeight <= 0 ||
-        rgba.size() !=
-            static_cast<std::size_t>(imageWidth) * static_cast<std::size_t>(imageHeight) * 4) {
-        error = "screenshot: no pixels to write to " + path;
-        return false;
-    }
-    const std::string temporary = path + ".tmp";
-    if (stbi_write_png(temporary.c_str(), imageWidth, imageHeight, 4, rgba.data(),
-                       imageWidth * 4) == 0) {
-        std::remove(temporary.c_str());
-        error = "screenshot: cannot write " + path;
-        return false;
-    }
-    if (std::rename(temporary.c_str(), path.c_str()) != 0) {
-        std::remove(temporary.c_str());
-        error = "screenshot: cannot write " + path;
-        return false;
-    }
-    return true;
+    return readPixels();
 }

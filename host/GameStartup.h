@@ -1,0 +1,40 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "engine/base/Geometry.h"
+#include "engine/core/Application.h"
+#include "engine/services/AudioEngine.h"
+#include "engine/services/SettingsStore.h"
+
+// What a host hands the start-up: where the assets are, its backends, the device's language and
+// frame, and how it makes its window or GL context.
+struct StartupConfig {
+    std::string assetsRoot;                            // the folder holding hd/ and sd/
+    std::unique_ptr<engine::SettingsBackend> settings; // null: values stay in memory
+    std::unique_ptr<engine::AudioBackend> audio;       // null: the recording default
+    std::string languageCode = "en";
+    engine::Size frameSize{640, 960};
+    // Called once, after the game said which context it wants and before it launches. May
+    // change frameSize (a window's drawable can differ from what was asked). False with a message
+    // stops the start.
+    std::function<bool(const engine::GLContextAttrs& attrs, engine::Size& frameSize,
+                       std::string& error)>
+        makeContext;
+};
+
+// The one way the game is started, on every host: register the backends, create the view, call
+// the native entry, ask for the context attributes once, let the host make its context, launch.
+class GameStartup {
+public:
+    // The launched application, or null with a message.
+    static engine::Application* start(StartupConfig config, std::string& error);
+    // The app leaves the screen (it saves) and comes back; every host's lifecycle goes here.
+    static void enterBackground();
+    static void enterForeground();
+    // Frees what the game made (scenes, actions, touches, the application, the settings in
+    // memory) without saving; a host saves first by sending the app to the background.
+    static void tearDown();
+};
