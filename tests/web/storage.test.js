@@ -8,8 +8,7 @@
 
 const assert = require('node:assert/strict');
 const test = require('node:test');
-const {READY_TIMEOUT_MS, Player, imageNode, levelTile, screenOf, withBrowser, collectErrors} =
-  require('./helpers.js');
+const {READY_TIMEOUT_MS, Player, imageNode, levelTile, screenOf, withBrowser} = require('./helpers.js');
 
 const ITEM = 'rekeneiland.settings';
 
@@ -41,10 +40,12 @@ async function atTheOrigin(context, site, fn, arg) {
 const itemAtTheOrigin = (context, site, key = ITEM) =>
   atTheOrigin(context, site, (name) => localStorage.getItem(name), key);
 
-// A page of the game, its console lines collected, once the title screen is up.
+// A page of the game, its console lines collected, once the title screen is up. An exception
+// on the page fails the test where it happens.
 async function launch(context, site, lines) {
   const page = await context.newPage();
   page.on('console', (message) => lines.push(message.text()));
+  page.on('pageerror', (error) => lines.push(`uncaught: ${error.message}`));
   await page.goto(site.url);
   await page.waitForFunction(() => window.rekenReady === true, null, {timeout: READY_TIMEOUT_MS});
   return page;
@@ -74,15 +75,13 @@ test('local storage holds each generation whole and survives full, disabled and 
       await inFreshContext(browser, async (context) => {
         const lines = [];
         const page = await launch(context, site, lines);
-        const errors = collectErrors(page);
         assert.equal(valuesOf(await storedItem(page))['status.aantalkeergestart'], 1);
         await page.reload();
         await page.waitForFunction(() => window.rekenReady === true, null, {timeout: READY_TIMEOUT_MS});
         assert.equal(valuesOf(await storedItem(page))['status.aantalkeergestart'], 2);
         const keys = await page.evaluate(() => Object.keys(localStorage));
         assert.deepEqual(keys, [ITEM]);
-        assert.deepEqual(errors, []);
-        assert.ok(!lines.some((line) => line.startsWith('Settings:')), lines.join('\n'));
+        assert.deepEqual(lines.filter((line) => /^(Settings|uncaught)/.test(line)), [], 'nothing to report');
       });
     });
 
@@ -102,6 +101,7 @@ test('local storage holds each generation whole and survives full, disabled and 
         const full = await launch(context, site, lines);
         await reachLevelSelection(full);
         assert.ok(lines.includes('Settings: local storage is full; the progress is not saved'), lines.join('\n'));
+        assert.ok(!lines.some((line) => line.startsWith('uncaught')), lines.join('\n'));
         await full.close();
         assert.equal(await itemAtTheOrigin(context, site), before, 'the generation before is untouched');
       });
@@ -118,11 +118,10 @@ test('local storage holds each generation whole and survives full, disabled and 
         });
         const lines = [];
         const page = await launch(context, site, lines);
-        const errors = collectErrors(page);
         await reachLevelSelection(page);
         assert.ok(lines.includes('Settings: local storage cannot be read; progress lives in memory only'), lines.join('\n'));
         assert.ok(lines.includes('Settings: not saved, local storage cannot be used'), lines.join('\n'));
-        assert.deepEqual(errors, []);
+        assert.ok(!lines.some((line) => line.startsWith('uncaught')), lines.join('\n'));
       });
     });
 
