@@ -568,6 +568,23 @@ std::string normalPath(const fs::path& path) {
     return (normal.has_filename() ? normal : normal.parent_path()).string();
 }
 
+TEST_F(SaveFaultTest, WhereLinksAreNotSupportedTheCurrentFileMovesToTheBackup) {
+    for (int error : {EPERM, EOPNOTSUPP, EMLINK}) {
+        SCOPED_TRACE(std::strerror(error));
+        const SaveStart& start = kSaveStarts[2];
+        fs::path folder = prepare(start);
+        RecordingFiles files;
+        files.fault = [&](const FileCall& call) { return call.operation == "link" ? error : 0; };
+        FileSettingsBackend backend(folder);
+        backend.setFileOperations(files.operations());
+        EXPECT_TRUE(backend.save(next));
+        EXPECT_EQ(FileSettingsBackend(folder).load(), next);
+        EXPECT_EQ(FileSettingsBackend::parse(readFile(folder / "settings.txt.bak")),
+                  previousOf(start));
+        EXPECT_TRUE(logLines.empty());
+    }
+}
+
 // Every name a save creates or moves is synced in its folder before a later step relies on it,
 // and before the save reports success.
 TEST_F(SaveFaultTest, EveryNewOrMovedNameIsSyncedBeforeTheNextStep) {
