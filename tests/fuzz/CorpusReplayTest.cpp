@@ -28,6 +28,7 @@ const Target kTargets[] = {
      {"png-empty-first-idat.png", "flipped-idat-byte.png", "short-palette.png"}},
     {"settings", fuzzSettingsFile, {"settings-values-at-int-max.txt", "oversized-line.txt"}},
     {"settings-lines", fuzzSettingsLines, {"values-at-int-max.txt"}},
+    {"script", fuzzScriptLine, {"every-command.txt"}},
 };
 
 std::string readBytes(const fs::path& path) {

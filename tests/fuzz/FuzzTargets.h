@@ -12,6 +12,9 @@ int fuzzSettingsFile(const std::uint8_t* data, std::size_t size);
 // The bytes as the lines of a settings file with a correct checksum, so that mutations reach
 // the line parser instead of failing the checksum.
 int fuzzSettingsLines(const std::uint8_t* data, std::size_t size);
+// Lines of a host script: each either parses into a command with its checked arguments or is
+// refused with a reason.
+int fuzzScriptLine(const std::uint8_t* data, std::size_t size);
 
 // Stops the process when a fuzzed property is broken, so the fuzzer keeps the input.
 #define FUZZ_REQUIRE(condition)                                                                    \
