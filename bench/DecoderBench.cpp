@@ -1,6 +1,7 @@
-// The two PNG decoders a native host could use, on the game's own assets (every image of hd/
-// and sd/): stb_image, and libspng with its chunk CRC and zlib checks. Google Benchmark prints
-// each one's time per full pass; compare the two lines of the same run.
+// The PNG decoders a native host could use, on the game's own assets (every image of hd/ and
+// sd/): the engine's Image (stb_image after its own chunk CRC and zlib checks), stb_image alone,
+// and libspng with its own checks. Google Benchmark prints each one's time per full pass;
+// compare the lines of the same run.
 #include <benchmark/benchmark.h>
 
 #include <spng.h>
@@ -14,6 +15,8 @@
 #define STBI_ONLY_PNG
 #define STBI_NO_STDIO
 #include <stb_image.h>
+
+#include "engine/services/Image.h"
 
 namespace {
 
@@ -42,6 +45,18 @@ std::size_t totalBytes() {
     }
     return sum;
 }
+
+void BM_EngineImage(benchmark::State& state) {
+    for (auto _ : state) {
+        for (const std::string& file : assetFiles()) {
+            engine::Image image;
+            benchmark::DoNotOptimize(engine::Image::decodePng(file, image));
+        }
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * totalBytes()));
+    state.counters["files"] = static_cast<double>(assetFiles().size());
+}
+BENCHMARK(BM_EngineImage)->Unit(benchmark::kMillisecond);
 
 void BM_StbImage(benchmark::State& state) {
     for (auto _ : state) {

@@ -1,5 +1,6 @@
 #include "engine/services/Image.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstring>
@@ -19,6 +20,7 @@ namespace {
 const unsigned char kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
 const std::uint32_t kMaxChunkLength = 0x7fffffffu;
 const int kPaletteColour = 3;
+const std::size_t kStoredBlock = 65535;
 
 std::uint32_t readBigEndian(const unsigned char* bytes) {
     return (std::uint32_t(bytes[0]) << 24) | (std::uint32_t(bytes[1]) << 16) |
@@ -113,7 +115,7 @@ public:
                 return false;
             }
             if (std::memcmp(type, "IEND", 4) == 0) {
-                return hasIntactImageData();
+                return storeImageData(forStb);
             }
             at += 12 + std::size_t(length);
         }
@@ -137,11 +139,13 @@ private:
                 return false;
             }
         }
+        // The image data and the end go in after the check, see storeImageData.
         if (is("IDAT")) {
             imageData.append(reinterpret_cast<const char*>(data), length);
-            if (length == 0) {
-                return true;
-            }
+            return true;
+        }
+        if (is("IEND")) {
+            return true;
         }
         if (is("PLTE")) {
             paletteEntries = length / 3;
@@ -161,8 +165,10 @@ private:
         return true;
     }
 
-    // The zlib stream inflates, and its adler-32 matches what it inflates to.
-    bool hasIntactImageData() const {
+    // The zlib stream inflates, and its adler-32 matches what it inflates to. What it inflated to
+    // then goes to stb in stored (uncompressed) deflate blocks, which stb copies rather than
+    // inflating everything a second time; then the end.
+    bool storeImageData(std::string& forStb) const {
         if (imageData.size() < 6) {
             return false;
         }
@@ -174,10 +180,38 @@ private:
         if (inflated == nullptr) {
             return false;
         }
-        bool intact = adler32(reinterpret_cast<const unsigned char*>(inflated),
-                              static_cast<std::size_t>(inflatedSize)) == expected;
+        const auto size = static_cast<std::size_t>(inflatedSize);
+        bool intact = adler32(reinterpret_cast<const unsigned char*>(inflated), size) == expected;
+        if (intact) {
+            appendStoredImageData(forStb, inflated, size, expected);
+            appendChunk(forStb, "IEND", std::string());
+        }
         stbi_image_free(inflated);
         return intact;
+    }
+
+    // One IDAT chunk: a zlib stream of stored blocks. stb reads no chunk CRC, so this chunk's,
+    // over megabytes, is left zero.
+    static void appendStoredImageData(std::string& out, const char* bytes, std::size_t size,
+                                      std::uint32_t adler) {
+        const std::size_t blocks = size / kStoredBlock + 1;
+        const std::size_t length = 2 + size + blocks * 5 + 4;
+        appendBigEndian(out, static_cast<std::uint32_t>(length));
+        out += "IDAT";
+        out += "\x78\x01"; // deflate, 32K window, no dictionary
+        for (std::size_t at = 0, block = 0; block < blocks; ++block) {
+            const std::size_t part = std::min(size - at, kStoredBlock);
+            const bool last = block + 1 == blocks;
+            out += static_cast<char>(last ? 1 : 0);
+            out += static_cast<char>(part & 0xff);
+            out += static_cast<char>(part >> 8);
+            out += static_cast<char>(~part & 0xff);
+            out += static_cast<char>((~part >> 8) & 0xff);
+            out.append(bytes + at, part);
+            at += part;
+        }
+        appendBigEndian(out, adler);
+        appendBigEndian(out, 0);
     }
 
     // The size of the filtered rows of a plain image, a starting size for inflating.
