@@ -346,8 +346,31 @@ FileSettingsBackend::loadGeneration(const std::string& path) {
     return values;
 }
 
+std::optional<FileSettingsBackend::FileIdentity>
+FileSettingsBackend::identityOf(const std::string& path) {
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) {
+        return std::nullopt;
+    }
+    FileIdentity identity;
+    identity.device = info.st_dev;
+    identity.inode = info.st_ino;
+    identity.size = info.st_size;
+    identity.modifiedSeconds = info.st_mtim.tv_sec;
+    identity.modifiedNanoseconds = info.st_mtim.tv_nsec;
+    identity.changedSeconds = info.st_ctim.tv_sec;
+    identity.changedNanoseconds = info.st_ctim.tv_nsec;
+    return identity;
+}
+
+bool FileSettingsBackend::isKnownGood() const {
+    return knownGood && identityOf(mainPath) == knownGood;
+}
+
 std::map<std::string, int> FileSettingsBackend::load() {
+    knownGood.reset();
     if (auto values = loadGeneration(mainPath)) {
+        knownGood = identityOf(mainPath);
         return *values;
     }
     if (auto values = loadGeneration(backPath)) {
@@ -359,6 +382,9 @@ std::map<std::string, int> FileSettingsBackend::load() {
 // Makes the backup name point at the current file before it is replaced. Only a good
 // generation becomes the backup; a damaged one is kept aside and the backup left alone.
 bool FileSettingsBackend::backUpCurrentGeneration(std::string& failure) {
+    if (isKnownGood()) {
+        return linkAsBackup(failure) && syncFolder(folderPath, failure);
+    }
     std::string bytes;
     ReadResult result = readSettingsFile(mainPath, bytes);
     if (result == ReadResult::Missing) {
@@ -436,11 +462,13 @@ bool FileSettingsBackend::save(const std::map<std::string, int>& values) {
         logError("Settings: save failed, %s", failure.c_str());
         return false;
     }
+    knownGood.reset();
     if (!replaceWithTemporary(failure)) {
         files.unlink(tempPath.c_str());
         logError("Settings: save failed, %s", failure.c_str());
         return false;
     }
+    knownGood = identityOf(mainPath);
     return true;
 }
 

@@ -64,6 +64,20 @@ public:
 private:
     enum class ReadResult { Read, Missing, Unreadable, TooLarge };
 
+    // Which file a path names and how it last changed: equal identities are the same bytes.
+    struct FileIdentity {
+        dev_t device = 0;
+        ino_t inode = 0;
+        off_t size = 0;
+        long long modifiedSeconds = 0, modifiedNanoseconds = 0;
+        long long changedSeconds = 0, changedNanoseconds = 0;
+        bool operator==(const FileIdentity&) const = default;
+    };
+    static std::optional<FileIdentity> identityOf(const std::string& path);
+    // The settings file is still the one this backend wrote or read whole, so it need not be
+    // read and parsed again before it becomes the backup.
+    bool isKnownGood() const;
+
     std::optional<std::map<std::string, int>> loadGeneration(const std::string& path);
     bool backUpCurrentGeneration(std::string& failure);
     bool linkAsBackup(std::string& failure);
@@ -86,6 +100,7 @@ private:
     ReplaceHook beforeReplace;
     FileOperations files = FileOperations::posix();
     bool savingDisabled = false;
+    std::optional<FileIdentity> knownGood;
 };
 
 } // namespace engine

@@ -212,6 +212,37 @@ TEST_F(FileSettingsBackendTest, FileDamagedSinceLoadingNeverBecomesTheBackup) {
     EXPECT_EQ(loadFresh(), (Values{{"generation", 3}}));
 }
 
+// The file this backend wrote or read whole is not read and parsed again before it becomes the
+// backup; one changed by anyone else is (above: damaged since loading).
+TEST_F(FileSettingsBackendTest, AFileThisBackendWroteOrReadIsNotReadAgainBeforeTheBackup) {
+    ASSERT_TRUE(FileSettingsBackend(root).save({{"generation", 1}}));
+    struct Case {
+        const char* name;
+        bool loadFirst;
+    };
+    for (const Case& c : {Case{"after a save", false}, Case{"after a load", true}}) {
+        SCOPED_TRACE(c.name);
+        FileSettingsBackend backend(root);
+        if (c.loadFirst) {
+            EXPECT_EQ(backend.load(), (Values{{"generation", 1}}));
+        } else {
+            ASSERT_TRUE(backend.save({{"generation", 1}}));
+        }
+        RecordingFiles files;
+        backend.setFileOperations(files.operations());
+        ASSERT_TRUE(backend.save({{"generation", 2}}));
+        for (const FileCall& call : files.calls) {
+            EXPECT_FALSE(call.operation == "read" && call.path == file("settings.txt").string())
+                << "read the settings file again";
+        }
+        EXPECT_EQ(readFile(file("settings.txt.bak")),
+                  FileSettingsBackend::serialize({{"generation", 1}}));
+        EXPECT_EQ(loadFresh(), (Values{{"generation", 2}}));
+        ASSERT_TRUE(FileSettingsBackend(root).save({{"generation", 1}}));
+    }
+    EXPECT_TRUE(logLines.empty());
+}
+
 TEST_F(FileSettingsBackendTest, StopBetweenWriteAndReplaceKeepsBothGenerations) {
     FileSettingsBackend backend(root);
     ASSERT_TRUE(backend.save({{"generation", 1}}));
