@@ -4,9 +4,11 @@
 
 namespace engine {
 
+// Never destroyed: a process that ends does not wait for decodes nobody will take; its workers
+// end with it.
 WorkerPool& WorkerPool::getInstance() {
-    static WorkerPool pool;
-    return pool;
+    static WorkerPool* pool = new WorkerPool();
+    return *pool;
 }
 
 WorkerPool::~WorkerPool() {

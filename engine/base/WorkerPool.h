@@ -18,6 +18,7 @@ class WorkerPool {
 public:
     static constexpr unsigned MOST_WORKERS = 4;
 
+    // The pool lives as long as the process; its threads end with it.
     static WorkerPool& getInstance();
     // Waits for the jobs already started, drops the ones still waiting.
     ~WorkerPool();
