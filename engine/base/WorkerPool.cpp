@@ -4,23 +4,9 @@
 
 namespace engine {
 
-// Never destroyed: a process that ends does not wait for decodes nobody will take; its workers
-// end with it.
 WorkerPool& WorkerPool::getInstance() {
     static WorkerPool* pool = new WorkerPool();
     return *pool;
-}
-
-WorkerPool::~WorkerPool() {
-    {
-        std::lock_guard<std::mutex> lock(mutex);
-        stopping = true;
-        jobs.clear();
-    }
-    wakeUp.notify_all();
-    for (std::thread& worker : workers) {
-        worker.join();
-    }
 }
 
 unsigned WorkerPool::workersForThisMachine() {
@@ -40,9 +26,6 @@ bool WorkerPool::submit(std::function<void()> job) {
     }
     {
         std::lock_guard<std::mutex> lock(mutex);
-        if (stopping) {
-            return false;
-        }
         if (workers.empty()) {
             startWorkers();
         }
@@ -60,14 +43,11 @@ void WorkerPool::startWorkers() {
 }
 
 void WorkerPool::work() {
-    while (true) {
+    for (;;) {
         std::function<void()> job;
         {
             std::unique_lock<std::mutex> lock(mutex);
-            wakeUp.wait(lock, [this] { return stopping || !jobs.empty(); });
-            if (stopping) {
-                return;
-            }
+            wakeUp.wait(lock, [this] { return !jobs.empty(); });
             job = std::move(jobs.front());
             jobs.pop_front();
         }

@@ -18,10 +18,9 @@ class WorkerPool {
 public:
     static constexpr unsigned MOST_WORKERS = 4;
 
-    // The pool lives as long as the process; its threads end with it.
+    // The pool lives as long as the process, and its threads end with it: an ending process
+    // does not wait for decodes nobody will take.
     static WorkerPool& getInstance();
-    // Waits for the jobs already started, drops the ones still waiting.
-    ~WorkerPool();
     WorkerPool(const WorkerPool&) = delete;
     WorkerPool& operator=(const WorkerPool&) = delete;
 
@@ -33,6 +32,7 @@ public:
 
 private:
     WorkerPool() = default;
+    ~WorkerPool() = delete;
     void startWorkers();
     void work();
 
@@ -40,7 +40,6 @@ private:
     std::condition_variable wakeUp;
     std::deque<std::function<void()>> jobs;
     std::vector<std::thread> workers;
-    bool stopping = false;
 };
 
 } // namespace engine
