@@ -339,6 +339,10 @@ int main(int argc, char** argv) {
     std::string error;
     OffscreenGL gl;
     if (!gl.init(640, 960, error)) {
+        if (gl.failedForLackOfContext()) {
+            std::printf("startup_bench: no GL here (%s), nothing measured\n", error.c_str());
+            return 0; // as the GL tests skip
+        }
         return fail("no GL: " + error);
     }
     Report report;
