@@ -10,6 +10,8 @@
 #include "host/ScriptHost.h"
 
 // The real game on a fixed 1/60 s frame clock, with no window and no sound device.
+class SqliteHistory;
+
 class HeadlessHost : public ScriptHost {
 public:
     static constexpr float FRAME_SECONDS = 1.0f / 60.0f;
@@ -42,6 +44,7 @@ public:
 private:
     engine::Vec2 designToFrame(engine::Vec2 design) const;
     bool openDataDir(std::string& error);
+    std::unique_ptr<SqliteHistory> openHistory() const;
 
     HeadlessOptions options;
     LogOutput logOutput{"headless"};

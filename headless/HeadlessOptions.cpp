@@ -25,6 +25,11 @@ CommandLine table(HeadlessOptions& o) {
                    1);
     line.addText("--screenshots", "DIR", "play two levels and picture each screen in DIR",
                  o.screenshotsDir);
+    line.addText("--report", "FILE", "at the end, write the practice report (a web page) to FILE",
+                 o.reportFile);
+    line.addText("--export-history", "FILE",
+                 "at the end, write the practice history as CSV to FILE (- for standard output)",
+                 o.historyCsvFile);
     return line;
 }
 
@@ -47,8 +52,10 @@ HeadlessOptions::Parsed HeadlessOptions::parse(int argc, const char* const* argv
     case CommandLine::Result::Run:
         break;
     }
-    if (script.empty() && autoplayLevels == 0 && screenshotsDir.empty()) {
-        error = "nothing to do: give --script, --autoplay or --screenshots";
+    if (script.empty() && autoplayLevels == 0 && screenshotsDir.empty() && reportFile.empty() &&
+        historyCsvFile.empty()) {
+        error = "nothing to do: give --script, --autoplay, --screenshots, --report or "
+                "--export-history";
         return Parsed::Error;
     }
     if (language.empty()) {

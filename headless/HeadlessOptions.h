@@ -15,6 +15,8 @@ struct HeadlessOptions {
     double mistakes = 0;
     std::string assetsDir;      // empty: beside the program, installed, or the source tree
     std::string screenshotsDir; // non-empty: play two levels and picture each screen there
+    std::string reportFile;     // non-empty: write the practice report there at the end
+    std::string historyCsvFile; // non-empty: write the practice history as CSV there at the end
 
     enum class Parsed { Run, Help, Error };
     // Parses argv; Error with a message in error, also when there is nothing to do.

@@ -8,6 +8,7 @@
 #include "headless/AutoPlayer.h"
 #include "headless/HeadlessHost.h"
 #include "headless/HeadlessOptions.h"
+#include "host/HistoryExport.h"
 #include "host/PngWriter.h"
 #include "host/ScriptRunner.h"
 
@@ -109,6 +110,22 @@ int run(HeadlessHost& host, const HeadlessOptions& options,
     return status;
 }
 
+// The report and the CSV, once the game has let go of the history.
+int writeHistoryFiles(const HeadlessOptions& options, const std::string& dataDir) {
+    std::string error;
+    if (!options.reportFile.empty() &&
+        !HistoryExport::writeReport(dataDir, options.reportFile, error)) {
+        std::fprintf(stderr, "headless: %s\n", error.c_str());
+        return 1;
+    }
+    if (!options.historyCsvFile.empty() &&
+        !HistoryExport::writeCsv(dataDir, options.historyCsvFile, error)) {
+        std::fprintf(stderr, "headless: %s\n", error.c_str());
+        return 1;
+    }
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -147,6 +164,10 @@ int main(int argc, char** argv) {
     }
     int status = run(host, options, screenshot);
     host.shutdown();
+    const int written = writeHistoryFiles(options, host.getDataDir());
+    if (status == 0) {
+        status = written;
+    }
     if (!host.progressKept()) {
         std::fprintf(stderr, "headless: the progress could not be saved in %s\n",
                      host.getDataDir().c_str());

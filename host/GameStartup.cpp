@@ -9,6 +9,7 @@
 #include "engine/services/AudioEngine.h"
 #include "engine/services/DeviceInfo.h"
 #include "engine/services/SettingsStore.h"
+#include "game/PracticeHistory.h"
 
 namespace {
 
@@ -26,6 +27,7 @@ void registerBackends(StartupConfig& config) {
     if (config.audio) {
         audio.setBackend(std::move(config.audio));
     }
+    PracticeHistory::getInstance().setBackend(std::move(config.history));
 }
 
 void createView(engine::Size frameSize) {
@@ -72,6 +74,7 @@ void GameStartup::tearDown() {
     delete engine::Application::current();
     engine::AutoreleasePool::getInstance().clear();
     engine::SettingsStore::getInstance().reset();
+    PracticeHistory::getInstance().setBackend(nullptr);
 }
 
 void GameStartup::enterBackground() {
