@@ -23,6 +23,7 @@
 #include "host/OutputFile.h"
 #include "host/PngWriter.h"
 #include "host/SaveWatch.h"
+#include "host/SqliteHistory.h"
 
 namespace {
 
@@ -171,6 +172,7 @@ bool DesktopHost::start(std::string& error) {
         return false;
     }
     config.languageCode = chooseLanguage();
+    config.history = SqliteHistory::openForGame(dataDir);
     config.audio = SdlAudioBackend::open();
     config.settings =
         std::make_unique<SaveWatch>(std::make_unique<engine::FileSettingsBackend>(dataDir));

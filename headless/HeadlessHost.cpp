@@ -4,7 +4,6 @@
 #include <filesystem>
 #include <memory>
 
-#include "engine/base/Log.h"
 #include "engine/core/SceneDump.h"
 #include "engine/core/SceneManager.h"
 #include "engine/core/TouchDispatcher.h"
@@ -47,17 +46,6 @@ bool HeadlessHost::openDataDir(std::string& error) {
     return dataFolder.open(dataDir, error);
 }
 
-// The game plays on without a history that cannot be kept.
-std::unique_ptr<SqliteHistory> HeadlessHost::openHistory() const {
-    auto history = std::make_unique<SqliteHistory>();
-    std::string error;
-    if (!history->open(dataDir, error)) {
-        engine::logError("History: %s; answers are not kept", error.c_str());
-        return nullptr;
-    }
-    return history;
-}
-
 bool HeadlessHost::start(std::string& error) {
     if (!logOutput.open(options.logFile, error)) {
         return false;
@@ -71,7 +59,7 @@ bool HeadlessHost::start(std::string& error) {
     SaveWatch::resetCount();
     config.settings =
         std::make_unique<SaveWatch>(std::make_unique<engine::FileSettingsBackend>(dataDir));
-    config.history = openHistory();
+    config.history = SqliteHistory::openForGame(dataDir);
     config.languageCode = options.language;
     config.frameSize = {static_cast<float>(options.frameWidth),
                         static_cast<float>(options.frameHeight)};

@@ -10,8 +10,6 @@
 #include "host/ScriptHost.h"
 
 // The real game on a fixed 1/60 s frame clock, with no window and no sound device.
-class SqliteHistory;
-
 class HeadlessHost : public ScriptHost {
 public:
     static constexpr float FRAME_SECONDS = 1.0f / 60.0f;
@@ -44,7 +42,6 @@ public:
 private:
     engine::Vec2 designToFrame(engine::Vec2 design) const;
     bool openDataDir(std::string& error);
-    std::unique_ptr<SqliteHistory> openHistory() const;
 
     HeadlessOptions options;
     LogOutput logOutput{"headless"};

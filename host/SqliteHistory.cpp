@@ -217,6 +217,16 @@ bool SqliteHistory::open(const std::string& folder, std::string& error) {
     return false;
 }
 
+std::unique_ptr<SqliteHistory> SqliteHistory::openForGame(const std::string& folder) {
+    auto history = std::make_unique<SqliteHistory>();
+    std::string error;
+    if (!history->open(folder, error)) {
+        engine::logError("History: %s; answers are not kept", error.c_str());
+        return nullptr;
+    }
+    return history;
+}
+
 bool SqliteHistory::openForReading(const std::string& folder, std::string& error) {
     const std::string path = pathIn(folder);
     close();

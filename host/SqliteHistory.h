@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -27,6 +28,9 @@ public:
     // one is logged, kept aside under a new name and replaced by a new one. False (with a
     // message) only when no history can be kept in the folder at all.
     bool open(const std::string& folder, std::string& error);
+    // The history a game records into, or null (logged) when none can be kept: the game then
+    // plays on without one.
+    static std::unique_ptr<SqliteHistory> openForGame(const std::string& folder);
     // Opens an existing history to read while the game may be writing it; nothing is created
     // or moved. A missing history reads as empty.
     bool openForReading(const std::string& folder, std::string& error);
