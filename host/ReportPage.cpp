@@ -58,8 +58,11 @@ std::string ReportPage::html(const PracticeReport& report, const std::string& cs
     if (at == std::string::npos) {
         return page;
     }
-    const std::string data =
-        "{\"report\":" + withoutTagOpeners(report.toJson()) + ",\"csv\":" + jsonString(csv) + "}";
-    page.insert(at + std::char_traits<char>::length(DATA_ELEMENT), data);
+    page.insert(at + std::char_traits<char>::length(DATA_ELEMENT), dataJson(report, csv));
     return page;
+}
+
+std::string ReportPage::dataJson(const PracticeReport& report, const std::string& csv) {
+    return "{\"report\":" + withoutTagOpeners(report.toJson()) + ",\"csv\":" + jsonString(csv) +
+           "}";
 }

@@ -9,6 +9,8 @@ class PracticeReport;
 class ReportPage {
 public:
     static std::string html(const PracticeReport& report, const std::string& csv);
+    // What the page draws: {"report": ..., "csv": "..."}, safe inside a script element.
+    static std::string dataJson(const PracticeReport& report, const std::string& csv);
     // The page with no data in it.
     static const char* emptyPage();
 };

@@ -1,0 +1,26 @@
+// The report module of report.html: the same aggregation as the native hosts', over the
+// browser's history.
+#include <emscripten/emscripten.h>
+
+#include <string>
+
+#include "host/HistoryCsv.h"
+#include "host/PracticeReport.h"
+#include "host/ReportPage.h"
+#include "web/ReportInput.h"
+
+extern "C" {
+
+// {"report": ..., "csv": "..."} for the records in ReportInput's lines; valid until the next call.
+EMSCRIPTEN_KEEPALIVE const char* rekenReportCompute(const char* lines, double nowMillis,
+                                                    int utcOffsetMinutes) {
+    static std::string result;
+    const ReportInput input = ReportInput::parse(lines != nullptr ? lines : "");
+    const PracticeReport report =
+        PracticeReport::compute(input.answers, input.exits, input.progress,
+                                {static_cast<std::int64_t>(nowMillis), utcOffsetMinutes});
+    result = ReportPage::dataJson(report, HistoryCsv::write(input.answers, input.exits));
+    return result.c_str();
+}
+
+} // extern "C"
