@@ -96,7 +96,7 @@ bool RekenResult::init() {
         menu->addChild(button);
         menu->setPosition(0, 0);
         addChild(menu, 100);
-        button->runAction(engine::MoveTo::create(0.5f, {290, 450}));
+        button->runAction(engine::MoveTo::create(0.5f, SELECT_LEVEL_BUTTON_POSITION));
     }
     return true;
 }

@@ -25,6 +25,10 @@ CommandLine table(HeadlessOptions& o) {
                    1);
     line.addText("--screenshots", "DIR", "play two levels and picture each screen in DIR",
                  o.screenshotsDir);
+    line.addInteger("--monkey", "TAPS",
+                    "tap, drag and background at random TAPS times, then check the progress file",
+                    o.monkeyActions, 1, 1000000000);
+    line.addInteger("--seed", "N", "the monkey's random seed (default 1)", o.seed, 0, 2147483647);
     line.addText("--report", "FILE", "at the end, write the practice report (a web page) to FILE",
                  o.reportFile);
     line.addText("--export-history", "FILE",
@@ -52,9 +56,9 @@ HeadlessOptions::Parsed HeadlessOptions::parse(int argc, const char* const* argv
     case CommandLine::Result::Run:
         break;
     }
-    if (script.empty() && autoplayLevels == 0 && screenshotsDir.empty() && reportFile.empty() &&
-        historyCsvFile.empty()) {
-        error = "nothing to do: give --script, --autoplay, --screenshots, --report or "
+    if (script.empty() && autoplayLevels == 0 && screenshotsDir.empty() && monkeyActions == 0 &&
+        reportFile.empty() && historyCsvFile.empty()) {
+        error = "nothing to do: give --script, --autoplay, --screenshots, --monkey, --report or "
                 "--export-history";
         return Parsed::Error;
     }

@@ -15,6 +15,8 @@ struct HeadlessOptions {
     double mistakes = 0;
     std::string assetsDir;      // empty: beside the program, installed, or the source tree
     std::string screenshotsDir; // non-empty: play two levels and picture each screen there
+    int monkeyActions = 0;      // random taps, drags and trips to the background
+    int seed = 1;
     std::string reportFile;     // non-empty: write the practice report there at the end
     std::string historyCsvFile; // non-empty: write the practice history as CSV there at the end
 

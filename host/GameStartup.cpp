@@ -23,6 +23,7 @@ void registerBackends(StartupConfig& config) {
         settings.setBackend(std::move(config.settings));
     }
     engine::AudioEngine& audio = engine::AudioEngine::getInstance();
+    audio.resumeAll(); // a new start is in the foreground
     audio.clearEvents();
     if (config.audio) {
         audio.setBackend(std::move(config.audio));
@@ -78,12 +79,15 @@ void GameStartup::tearDown() {
 }
 
 void GameStartup::enterBackground() {
+    // Silent in the background, music and effects alike; then the game saves.
+    engine::AudioEngine::getInstance().pauseAll();
     if (engine::Application* app = engine::Application::current()) {
         app->applicationDidEnterBackground();
     }
 }
 
 void GameStartup::enterForeground() {
+    engine::AudioEngine::getInstance().resumeAll();
     if (engine::Application* app = engine::Application::current()) {
         app->applicationWillEnterForeground();
     }

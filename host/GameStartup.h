@@ -33,7 +33,8 @@ class GameStartup {
 public:
     // The launched application, or null with a message.
     static engine::Application* start(StartupConfig config, std::string& error);
-    // The app leaves the screen (it saves) and comes back; every host's lifecycle goes here.
+    // The app leaves the screen (sound pauses, the game saves) and comes back; every host's
+    // lifecycle goes here.
     static void enterBackground();
     static void enterForeground();
     // Frees what the game made (scenes, actions, touches, the application, the settings in

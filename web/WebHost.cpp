@@ -5,19 +5,13 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <cstdlib>
 #include <memory>
 
 #include "engine/base/Log.h"
-#include "engine/core/Application.h"
 #include "engine/core/SceneManager.h"
 #include "engine/core/TouchDispatcher.h"
 #include "engine/core/View.h"
-#include "engine/services/Assets.h"
-#include "engine/services/AudioEngine.h"
-#include "engine/services/DeviceInfo.h"
-#include "engine/services/SettingsStore.h"
 #include "host/GameStartup.h"
 #include "web/IndexedDbHistoryBackend.h"
 #include "web/LocalStorageSettingsBackend.h"
@@ -208,7 +202,6 @@ void WebHost::setHidden(bool nowHidden) {
         return;
     }
     hidden = nowHidden;
-    WebAudioBackend::setPaused(hidden);
     if (hidden) {
         GameStartup::enterBackground();
         return;

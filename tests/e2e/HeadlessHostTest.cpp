@@ -443,3 +443,45 @@ TEST_F(HeadlessHostTest, BackgroundSavesAtOnceAndStandardInputIsReadAsItArrives)
 }
 
 } // namespace
+
+namespace {
+
+// Two hosts on one data folder at once: the second is refused while the first runs, so the two
+// never write the same files.
+TEST_F(HeadlessHostTest, ASecondHostOnTheSameDataFolderIsRefused) {
+    InteractiveHost first(path("data"));
+    ASSERT_TRUE(first.started());
+    ASSERT_TRUE(first.command("wait 1"));
+    const HostRun second = run("--lang en --autoplay 1");
+    EXPECT_EQ(second.status, 1) << second.err;
+    EXPECT_NE(second.err.find("the data folder " + path("data") + " is in use"), std::string::npos)
+        << second.err;
+    EXPECT_EQ(second.out.find("autoplay:"), std::string::npos);
+    ASSERT_TRUE(first.command("quit"));
+    EXPECT_EQ(first.finish(), 0);
+    EXPECT_EQ(run("--lang en --autoplay 1").status, 0) << "free again once the first has ended";
+}
+
+// Random taps, drags and trips to the background all over the screen, between right answers:
+// nothing crashes (the sanitizer build runs this too) and the progress file stays valid.
+TEST_F(HeadlessHostTest, AMonkeyCrashesNothingAndLeavesAValidProgressFile) {
+    const HostRun r = run("--lang en --monkey 20000 --seed 3");
+    ASSERT_EQ(r.status, 0) << r.err;
+    long taps = 0, drags = 0, backgrounds = 0, frames = 0;
+    int levels = 0, unlocks = 0, unlock = 0;
+    char verdict[16] = {};
+    ASSERT_EQ(std::sscanf(r.out.c_str(),
+                          "monkey: %ld taps, %ld drags, %ld backgrounds over %ld frames; %d levels "
+                          "finished, %d unlocks (unlock level %d); progress file %15s",
+                          &taps, &drags, &backgrounds, &frames, &levels, &unlocks, &unlock,
+                          verdict),
+              8)
+        << r.out;
+    EXPECT_EQ(taps + drags + backgrounds, 20000);
+    EXPECT_GT(levels, 0) << "levels were finished between the random taps";
+    EXPECT_GT(unlocks, 0) << "and some of them faultless";
+    EXPECT_STREQ(verdict, "valid");
+    EXPECT_EQ(settings().at("unlocklevel"), unlock);
+}
+
+} // namespace

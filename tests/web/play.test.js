@@ -14,9 +14,16 @@ const {
   allNodes, screenOf, Player, imageNode, levelTile, onScreen, withBrowser, collectErrors,
 } = require('./helpers.js');
 
-const TAG_PROGRESS = 2001;
-const TAG_QUESTION = 2002;
-const TAG_FIRST_CHOICE = 2003;
+// The game's tags, read from the page (the build's own headers), set once the page is up.
+let TAG_PROGRESS;
+let TAG_QUESTION;
+let TAG_FIRST_CHOICE;
+
+async function readConstants(page) {
+  const constants = await page.evaluate(() => window.rekenConstants());
+  ({TAG_PROGRESS, TAG_QUESTION, TAG_FIRST_CHOICE} = constants);
+  assert.ok(Number.isInteger(TAG_PROGRESS) && Number.isInteger(TAG_FIRST_CHOICE), JSON.stringify(constants));
+}
 
 function solve(question) {
   const match = /^(\d+) ([-+x:]) (\d+) = \?$/.exec(question);
@@ -102,6 +109,7 @@ test('the web build plays level 1 and keeps the progress over a reload', {timeou
     await t.test('the title screen appears, sized 2:3 and crisp, in Dutch', async () => {
       await page.goto(site.url);
       await page.waitForFunction(() => window.rekenReady === true, null, {timeout: READY_TIMEOUT_MS});
+      await readConstants(page);
       metrics.firstFrameMs = await page.evaluate(() => window.rekenFirstFrameMs);
       const layout = await page.evaluate(() => {
         const canvas = document.getElementById('canvas');
