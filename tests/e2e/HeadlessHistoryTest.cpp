@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <signal.h>
 #include <spawn.h>
@@ -162,45 +163,82 @@ TEST_F(HeadlessHistoryTest, ALevelPlayedThroughTheHostLeavesTenRowsWithTheirFiel
     }
 }
 
-TEST_F(HeadlessHistoryTest, AKillInTheMiddleOfALevelKeepsTheEarlierRowsAndOpensClean) {
+TEST_F(HeadlessHistoryTest, KillsInTheMiddleOfALevelKeepTheEarlierRowsAndOpenClean) {
     const std::string database = SqliteHistory::pathIn(data);
-    std::vector<std::string> words = {
-        REKEN_HEADLESS_BINARY, "--data-dir", data,    "--autoplay",    "1000",
-        "--mistakes",          "0.5",        "--log", dir + "/log.txt"};
-    std::vector<char*> argv;
-    for (std::string& word : words) {
-        argv.push_back(word.data());
-    }
-    argv.push_back(nullptr);
-    pid_t child = 0;
-    ASSERT_EQ(::posix_spawn(&child, REKEN_HEADLESS_BINARY, nullptr, nullptr, argv.data(), environ),
-              0);
-    // Kill once a level is under way past its first rows.
-    int seen = -1;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (std::chrono::steady_clock::now() < deadline) {
-        seen = countAnswers(database);
-        if (seen >= 13 && seen % 10 != 0) {
-            break;
+    std::size_t kept = 0;
+    for (int round = 0; round < 5; ++round) {
+        SCOPED_TRACE("kill " + std::to_string(round + 1));
+        std::vector<std::string> words = {
+            REKEN_HEADLESS_BINARY, "--data-dir", data, "--autoplay", "1000", "--mistakes", "0.5"};
+        std::vector<char*> argv;
+        for (std::string& word : words) {
+            argv.push_back(word.data());
         }
-        std::this_thread::sleep_for(std::chrono::microseconds(200));
-    }
-    ASSERT_EQ(::kill(child, SIGKILL), 0);
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFSIGNALED(status)) << "the host ran to its end before the kill";
-    ASSERT_GE(seen, 13) << "no rows appeared in time";
+        argv.push_back(nullptr);
+        pid_t child = 0;
+        ASSERT_EQ(
+            ::posix_spawn(&child, REKEN_HEADLESS_BINARY, nullptr, nullptr, argv.data(), environ),
+            0);
+        // Kill a few rows further each round; the first kill is always inside a level (its
+        // levels begin at multiples of ten rows), the later ones at whatever moment comes.
+        const int wanted = static_cast<int>(kept) + 3 + 4 * round;
+        int seen = -1;
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (std::chrono::steady_clock::now() < deadline) {
+            seen = countAnswers(database);
+            if (seen >= wanted && seen % 10 != 0) {
+                break;
+            }
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+        }
+        ASSERT_EQ(::kill(child, SIGKILL), 0);
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFSIGNALED(status)) << "the host ran to its end before the kill";
+        ASSERT_GE(seen, wanted) << "no rows appeared in time";
 
-    EXPECT_EQ(integrityOf(database), "ok");
-    const std::vector<PracticeAnswer> rows = answers();
-    EXPECT_GE(rows.size(), static_cast<std::size_t>(seen)) << "a committed row went";
-    for (std::size_t i = 0; i < rows.size(); ++i) {
-        EXPECT_EQ(rows[i].exercise, static_cast<int>(i % 10) + 1) << "row " << i;
+        EXPECT_EQ(integrityOf(database), "ok");
+        const std::vector<PracticeAnswer> rows = answers();
+        EXPECT_GE(rows.size(), static_cast<std::size_t>(seen)) << "a committed row went";
+        for (std::size_t i = 1; i < rows.size(); ++i) {
+            // A level goes on from one row to the next, or a new one begins.
+            EXPECT_TRUE(rows[i].exercise == 1 || rows[i].exercise == rows[i - 1].exercise + 1)
+                << "row " << i;
+        }
+        kept = rows.size();
     }
     // The next start opens the same history without keeping anything aside and adds to it.
     ASSERT_EQ(run("--autoplay 1"), 0) << readFile(dir + "/err.txt");
-    EXPECT_EQ(answers().size(), rows.size() + 10);
+    EXPECT_EQ(answers().size(), kept + 10);
     EXPECT_EQ(readFile(dir + "/err.txt").find("kept aside"), std::string::npos);
+}
+
+TEST_F(HeadlessHistoryTest, ADamagedHistoryIsKeptAsideAndTheGamePlaysOnWithANewOne) {
+    ASSERT_TRUE(engine::FileSettingsBackend(data).save({{"unlocklevel", 3}}));
+    const std::string settingsBefore = readFile(data + "/settings.txt");
+    const std::string garbage(10000, '\x07');
+    std::ofstream(SqliteHistory::pathIn(data), std::ios::binary) << garbage;
+
+    ASSERT_EQ(run("--autoplay 1 --report '" + dir + "/report.html'"), 0)
+        << readFile(dir + "/err.txt");
+    EXPECT_NE(readFile(dir + "/err.txt").find("kept aside as"), std::string::npos)
+        << "the warning reaches standard error";
+    EXPECT_EQ(answers().size(), 10u);
+    int aside = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(data)) {
+        const std::string name = entry.path().filename().string();
+        if (name.rfind("history.sqlite.damaged-", 0) == 0) {
+            ++aside;
+            EXPECT_EQ(readFile(entry.path().string()), garbage);
+        }
+    }
+    EXPECT_EQ(aside, 1);
+    // The progress file went on as always: the level was played and saved.
+    const auto saved = engine::FileSettingsBackend(data).load();
+    EXPECT_EQ(saved.at("unlocklevel"), 4);
+    EXPECT_NE(readFile(data + "/settings.txt"), settingsBefore);
+    const std::string report = readFile(dir + "/report.html");
+    EXPECT_NE(report.find("\"totals\":{\"answers\":10,"), std::string::npos);
 }
 
 } // namespace
