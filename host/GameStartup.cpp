@@ -15,6 +15,25 @@ namespace {
 
 const char* const VIEW_NAME = "Rekeneiland";
 
+// The application the last successful start launched. An application that has not launched yet
+// was made by the native entry when the library was loaded (Android): a start takes it over.
+engine::Application* launchedApplication = nullptr;
+
+// Frees what the game made; the application too unless it is one still waiting for its launch.
+void freeGame(bool keepWaitingApplication) {
+    engine::SceneManager::getInstance().reset();
+    engine::TouchDispatcher::getInstance().reset();
+    engine::AutoreleasePool::getInstance().clear();
+    engine::Application* app = engine::Application::current();
+    if (!keepWaitingApplication || app == launchedApplication) {
+        delete app;
+        launchedApplication = nullptr;
+    }
+    engine::AutoreleasePool::getInstance().clear();
+    engine::SettingsStore::getInstance().reset();
+    PracticeHistory::getInstance().setBackend(nullptr);
+}
+
 void registerBackends(StartupConfig& config) {
     engine::Assets::getInstance().setRootFolder(config.assetsRoot);
     engine::SettingsStore& settings = engine::SettingsStore::getInstance();
@@ -39,12 +58,14 @@ void createView(engine::Size frameSize) {
 } // namespace
 
 engine::Application* GameStartup::start(StartupConfig config, std::string& error) {
-    tearDown();
+    freeGame(true);
     registerBackends(config);
     engine::DeviceInfo::getInstance().setLanguageCode(config.languageCode);
     createView(config.frameSize);
 
-    rekenNativeEntry(nullptr);
+    if (engine::Application::current() == nullptr) {
+        rekenNativeEntry(nullptr);
+    }
     engine::Application* app = engine::Application::current();
     if (app == nullptr) {
         error = "the native entry created no application";
@@ -54,7 +75,7 @@ engine::Application* GameStartup::start(StartupConfig config, std::string& error
     if (config.makeContext) {
         engine::Size frame = config.frameSize;
         if (!config.makeContext(engine::Application::getGLContextAttrs(), frame, error)) {
-            tearDown();
+            freeGame(true); // not launched: a later start may still use it
             return nullptr;
         }
         engine::DeviceInfo::getInstance().setDefaultFrameSize(frame);
@@ -65,17 +86,12 @@ engine::Application* GameStartup::start(StartupConfig config, std::string& error
         tearDown();
         return nullptr;
     }
+    launchedApplication = app;
     return app;
 }
 
 void GameStartup::tearDown() {
-    engine::SceneManager::getInstance().reset();
-    engine::TouchDispatcher::getInstance().reset();
-    engine::AutoreleasePool::getInstance().clear();
-    delete engine::Application::current();
-    engine::AutoreleasePool::getInstance().clear();
-    engine::SettingsStore::getInstance().reset();
-    PracticeHistory::getInstance().setBackend(nullptr);
+    freeGame(false);
 }
 
 void GameStartup::enterBackground() {
