@@ -33,22 +33,27 @@ std::vector<int> range(int from, int to) {
     return values;
 }
 
-// The operands the level catalogue asks for an operation, as one range per side.
+// The operands the level catalogue asks for an operation: the first's range as rows, the
+// second's as columns, each over all of the operation's levels.
 void catalogueRanges(int operation, std::vector<int>& rows, std::vector<int>& columns) {
-    int rowFrom = 0, rowTo = -1, columnFrom = 0, columnTo = -1;
+    bool found = false;
+    RekenTafelLayer::LevelVraag all;
     for (int level = 1; level <= PracticeReport::LEVELS; ++level) {
         RekenTafelLayer::LevelVraag vraag;
         if (!RekenTafelLayer::levelVraag(level, vraag) || vraag.soort != operation) {
             continue;
         }
-        const bool first = rowTo < rowFrom;
-        rowFrom = first ? vraag.eersteVan : std::min(rowFrom, vraag.eersteVan);
-        rowTo = first ? vraag.eersteTot : std::max(rowTo, vraag.eersteTot);
-        columnFrom = first ? vraag.tweedeVan : std::min(columnFrom, vraag.tweedeVan);
-        columnTo = first ? vraag.tweedeTot : std::max(columnTo, vraag.tweedeTot);
+        if (!found) {
+            all = vraag;
+            found = true;
+        }
+        all.eersteVan = std::min(all.eersteVan, vraag.eersteVan);
+        all.eersteTot = std::max(all.eersteTot, vraag.eersteTot);
+        all.tweedeVan = std::min(all.tweedeVan, vraag.tweedeVan);
+        all.tweedeTot = std::max(all.tweedeTot, vraag.tweedeTot);
     }
-    rows = range(rowFrom, rowTo);
-    columns = range(columnFrom, columnTo);
+    rows = found ? range(all.eersteVan, all.eersteTot) : std::vector<int>{};
+    columns = found ? range(all.tweedeVan, all.tweedeTot) : std::vector<int>{};
 }
 
 // Where an answer sits in its operation's grid.

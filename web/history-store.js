@@ -3,7 +3,8 @@
 // (prepended to game.js) and report.html. Nothing leaves the browser.
 var RekenHistoryStore = (function() {
   'use strict';
-  var NAME_KEY = 'rekeneiland.history.database';
+  // Outside the settings' "rekeneiland." prefix: the settings store owns every key under it.
+  var NAME_KEY = 'rekeneiland-history.database';
   var DEFAULT_NAME = 'rekeneiland-history';
   var VERSION = 1;
   var KEEP = 200000;

@@ -66,6 +66,29 @@ async function playLevel(player) {
   }
 }
 
+async function startLevelOne(page, player) {
+  await page.waitForFunction(() => window.rekenReady === true, null, {timeout: READY_TIMEOUT_MS});
+  await player.tap(await player.waitForSettled('the start button', imageNode('startselectlevel.png', 'ImageMenuItem')));
+  await player.tap(await player.waitForSettled('level 1', (dump) => {
+    const tile = levelTile(1)(dump);
+    return tile && onScreen(tile) ? tile : null;
+  }));
+}
+
+// The history's answers once at least `count` are committed (they land just after each answer).
+function committedAnswers(page, count) {
+  return page.evaluate(async (count) => {
+    for (let i = 0; i < 100; ++i) {
+      const history = await RekenHistoryStore.readAll();
+      if (history.answers.length >= count) {
+        return history.answers;
+      }
+      await new Promise((resolve) => setTimeout(resolve, 50));
+    }
+    return (await RekenHistoryStore.readAll()).answers;
+  }, count);
+}
+
 test('a level played in the browser shows its ten answers in report.html', {timeout: 180000}, async () => {
   await withBrowser(async (site, browser) => {
     const context = await browser.newContext({viewport: {width: 360, height: 640}, locale: 'en-GB', acceptDownloads: true});
@@ -73,26 +96,11 @@ test('a level played in the browser shows its ten answers in report.html', {time
     const errors = collectErrors(page);
     const player = new Player(page);
     await page.goto(site.url);
-    await page.waitForFunction(() => window.rekenReady === true, null, {timeout: READY_TIMEOUT_MS});
-    await player.tap(await player.waitForSettled('the start button', imageNode('startselectlevel.png', 'ImageMenuItem')));
-    await player.tap(await player.waitForSettled('level 1', (dump) => {
-      const tile = levelTile(1)(dump);
-      return tile && onScreen(tile) ? tile : null;
-    }));
+    await startLevelOne(page, player);
     const questions = await playLevel(player);
     assert.equal(questions.length, 10);
 
-    // The records reach IndexedDB in transactions of their own, just after each answer.
-    const stored = await page.evaluate(async () => {
-      for (let i = 0; i < 100; ++i) {
-        const history = await RekenHistoryStore.readAll();
-        if (history.answers.length >= 10) {
-          return history.answers;
-        }
-        await new Promise((resolve) => setTimeout(resolve, 50));
-      }
-      return (await RekenHistoryStore.readAll()).answers;
-    });
+    const stored = await committedAnswers(page, 10);
     assert.equal(stored.length, 10);
     stored.forEach((row, i) => {
       assert.equal(row.level, 1);
@@ -125,5 +133,43 @@ test('a level played in the browser shows its ten answers in report.html', {time
     await report.screenshot({path: path.join(SHOTS, 'report-in-browser.png'), fullPage: true});
     assert.deepEqual(errors, []);
     assert.deepEqual(reportErrors, []);
+  });
+});
+
+test('a history the browser cannot open is kept as it is and a new one takes its place', {timeout: 180000}, async () => {
+  await withBrowser(async (site, browser) => {
+    const context = await browser.newContext({viewport: {width: 360, height: 640}, locale: 'en-GB'});
+    const page = await context.newPage();
+    const errors = collectErrors(page);
+    const warnings = [];
+    page.on('console', (message) => {
+      if (message.type() === 'warning') {
+        warnings.push(message.text());
+      }
+    });
+    await page.goto(site.url);
+    // A history of a later version (say, from a newer game) cannot be opened by this one.
+    await page.evaluate(() => new Promise((resolve, reject) => {
+      const request = indexedDB.open('rekeneiland-history', 5);
+      request.onupgradeneeded = () => request.result.createObjectStore('other');
+      request.onsuccess = () => {
+        request.result.close();
+        resolve();
+      };
+      request.onerror = () => reject(request.error);
+    }));
+    const player = new Player(page);
+    await startLevelOne(page, player);
+    await playLevel(player);
+    assert.equal((await committedAnswers(page, 10)).length, 10, 'the new history holds the level');
+    assert.ok(warnings.some((text) => /History: the database rekeneiland-history cannot be used .*kept aside/.test(text)),
+      warnings.join('\n'));
+    const databases = await page.evaluate(async () => (await indexedDB.databases()).map((d) => `${d.name}@${d.version}`));
+    assert.ok(databases.includes('rekeneiland-history@5'), `the old history stays: ${databases}`);
+    const current = await page.evaluate(() => localStorage.getItem('rekeneiland-history.database'));
+    assert.match(current, /^rekeneiland-history-\d+$/);
+    assert.ok(databases.includes(`${current}@1`), `${databases}`);
+    assert.ok(await page.evaluate(() => localStorage.getItem('rekeneiland.highscore0') !== null), 'the progress was saved');
+    assert.deepEqual(errors, []);
   });
 });
