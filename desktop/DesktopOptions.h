@@ -9,6 +9,7 @@ struct DesktopOptions {
 
     int windowWidth = DEFAULT_WIDTH;
     int windowHeight = DEFAULT_HEIGHT;
+    bool sizeGiven = false; // --size: the remembered window size is not used
     std::string language;   // empty: from the environment's locale, then the desktop's
     std::string dataDir;    // empty: under the user's XDG data home
     std::string assetsDir;  // empty: beside the program, installed, or the source tree

@@ -25,6 +25,8 @@ public:
     static constexpr int TAG_MARK = 2015012202;
     // Where the button back to the level selection comes to rest.
     static constexpr engine::Vec2 SELECT_LEVEL_BUTTON_POSITION{290, 450};
+    // The place of the menu holding that button, which slides in inside it.
+    static constexpr engine::Vec2 SELECT_LEVEL_MENU_POSITION{0, 0};
 
     static RekenResult* create();
     RekenResult();

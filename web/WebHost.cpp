@@ -197,12 +197,28 @@ void WebHost::pointer(PointerPhase phase, int id, engine::Vec2 framePixel) {
     }
 }
 
+void WebHost::key(KeyPhase phase, const std::string& name) {
+    switch (phase) {
+    case KeyPhase::Down:
+    case KeyPhase::Repeat:
+        keyboard.keyDown(name, phase == KeyPhase::Repeat);
+        break;
+    case KeyPhase::Up:
+        keyboard.keyUp(name);
+        break;
+    case KeyPhase::LetGo:
+        keyboard.cancel();
+        break;
+    }
+}
+
 void WebHost::setHidden(bool nowHidden) {
     if (nowHidden == hidden) {
         return;
     }
     hidden = nowHidden;
     if (hidden) {
+        keyboard.cancel();
         GameStartup::enterBackground();
         return;
     }

@@ -372,6 +372,42 @@ mergeInto(LibraryManager.library, {
     // Touch screens count a finger lifted, not put down, as the gesture that allows sound.
     window.addEventListener('touchend', function() { RekenAudio.unlock(); });
     window.addEventListener('keydown', function() { RekenAudio.unlock(); });
+    // Keys go to the game by SDL's names, as the desktop window gives them (phases: 0 down,
+    // 1 auto-repeat, 2 up, 3 let go without acting). Shortcuts with Ctrl, Alt or Meta stay the
+    // browser's.
+    function keyName(event) {
+      var code = event.code || '';
+      var match = /^Digit([0-9])$/.exec(code) || /^([0-9])$/.exec(code ? '' : event.key || '');
+      if (match) {
+        return match[1];
+      }
+      match = /^Numpad([0-9])$/.exec(code);
+      if (match) {
+        return 'Keypad ' + match[1];
+      }
+      var names = {
+        Enter: 'Return', NumpadEnter: 'Keypad Enter', Backspace: 'Backspace', Delete: 'Delete',
+        Escape: 'Escape', ArrowUp: 'Up', ArrowDown: 'Down', ArrowLeft: 'Left',
+        ArrowRight: 'Right', PageUp: 'PageUp', PageDown: 'PageDown',
+      };
+      return names[code] || (code ? '' : names[event.key] || '');
+    }
+    function sendKey(phase) {
+      return function(event) {
+        var name = keyName(event);
+        if (!name || event.ctrlKey || event.altKey || event.metaKey) {
+          return;
+        }
+        event.preventDefault();
+        Module['ccall']('rekenKey', null, ['number', 'string'],
+                        [phase === 0 && event.repeat ? 1 : phase, name]);
+      };
+    }
+    window.addEventListener('keydown', sendKey(0));
+    window.addEventListener('keyup', sendKey(2));
+    window.addEventListener('blur', function() {
+      Module['ccall']('rekenKey', null, ['number', 'string'], [3, '']);
+    });
     window.addEventListener('pagehide', function() { Module['_rekenPageHidden'](); });
   },
 

@@ -21,6 +21,13 @@ EMSCRIPTEN_KEEPALIVE void rekenPointer(int phase, int id, float x, float y) {
     WebHost::getInstance().pointer(static_cast<WebHost::PointerPhase>(phase), id, {x, y});
 }
 
+EMSCRIPTEN_KEEPALIVE void rekenKey(int phase, const char* name) {
+    if (phase < 0 || phase > static_cast<int>(WebHost::KeyPhase::LetGo) || name == nullptr) {
+        return;
+    }
+    WebHost::getInstance().key(static_cast<WebHost::KeyPhase>(phase), name);
+}
+
 EMSCRIPTEN_KEEPALIVE void rekenPageHidden() {
     WebHost::getInstance().setHidden(true);
 }

@@ -1,5 +1,6 @@
 // Generates the stand-in assets: every image, bitmap font and sound the game names, in
-// assets/hd (640 x 960 screens) and assets/sd (320 x 480), plus an optional contact sheet.
+// assets/hd (640 x 960 screens) and assets/sd (320 x 480), the desktop icons in assets/icons,
+// plus an optional contact sheet.
 //
 //   reken_assetgen --assets DIR [--names FILE] [--sheet FILE.png]
 
@@ -7,6 +8,7 @@
 #include "AudioFile.h"
 #include "BitmapFontMaker.h"
 #include "ContactSheet.h"
+#include "DesktopIconArt.h"
 #include "FontFace.h"
 #include "ImageCatalogue.h"
 #include "SoundCatalogue.h"
@@ -176,6 +178,8 @@ int main(int argc, char** argv) {
     if (!writeFonts(hd, sd, font, hdFonts))
         return 1;
     if (!writeSounds({&hd, &sd}, options.lame))
+        return 1;
+    if (!DesktopIconArt::writeAll(std::filesystem::path(options.assets) / "icons", font))
         return 1;
     hd.removeStaleFiles();
     sd.removeStaleFiles();
