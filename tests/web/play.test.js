@@ -44,6 +44,13 @@ function tileSummary(tile) {
   return {stars: tile.children.filter((c) => c.image === 'ster50.png').length, score: score && score.text};
 }
 
+// A stored value: local storage holds the whole generation as one item of key=value lines.
+async function storedValue(page, key) {
+  const text = await page.evaluate(() => localStorage.getItem('rekeneiland.settings'));
+  const line = (text || '').split('\n').find((each) => each.startsWith(`${key}=`));
+  return line === undefined ? null : line.substring(key.length + 1);
+}
+
 function playLayer(dump) {
   return screenOf(dump) === 'RekenTafelLayer' ? dump.scene.children.find((c) => c.type === 'RekenTafelLayer') : null;
 }
@@ -196,9 +203,9 @@ test('the web build plays level 1 and keeps the progress over a reload', {timeou
         Object.defineProperty(document, 'visibilityState', {configurable: true, get: () => (value ? 'hidden' : 'visible')});
         document.dispatchEvent(new Event('visibilitychange'));
       }, hidden);
-      await page.evaluate(() => localStorage.removeItem('rekeneiland.highscore0'));
+      await page.evaluate(() => localStorage.removeItem('rekeneiland.settings'));
       await setHidden(true);
-      assert.equal(await page.evaluate(() => localStorage.getItem('rekeneiland.highscore0')), '0', 'saved when hidden');
+      assert.equal(await storedValue(page, 'highscore0'), '0', 'saved when hidden');
       const stopped = (await player.dump()).frame;
       await page.waitForTimeout(300);
       assert.equal((await player.dump()).frame, stopped, 'no ticks while hidden');
@@ -239,8 +246,8 @@ test('the web build plays level 1 and keeps the progress over a reload', {timeou
     });
 
     await t.test('after a reload level 2 is unlocked', async () => {
-      assert.equal(await page.evaluate(() => localStorage.getItem('rekeneiland.unlocklevel')), '2');
-      // An item that is not a number is skipped on load, not taken as anything.
+      assert.equal(await storedValue(page, 'unlocklevel'), '2');
+      // An item of the one-item-per-key layout is not read while the generation is there.
       await page.evaluate(() => localStorage.setItem('rekeneiland.highscore5', 'x12'));
       await page.reload();
       await page.waitForFunction(() => window.rekenReady === true, null, {timeout: READY_TIMEOUT_MS});
@@ -252,8 +259,9 @@ test('the web build plays level 1 and keeps the progress over a reload', {timeou
       assert.equal(tile.image, 'levelschild.png');
       assert.deepEqual(tileSummary(await player.waitForSettled('level 1', levelTile(1))), metrics.levelOneTile,
         'level 1 keeps its stars and high score');
-      assert.notEqual(await page.evaluate(() => localStorage.getItem('rekeneiland.highscore5')), 'x12');
-      assert.equal(await page.evaluate(() => localStorage.getItem('rekeneiland.status.aantalkeergestart')), '2');
+      assert.equal(await page.evaluate(() => localStorage.getItem('rekeneiland.highscore5')), null, 'and goes at the next save');
+      assert.equal(await storedValue(page, 'highscore5'), '0');
+      assert.equal(await storedValue(page, 'status.aantalkeergestart'), '2');
       await player.screenshot('level-2-unlocked');
     });
 

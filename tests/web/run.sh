@@ -43,4 +43,4 @@ if [[ ! -d node_modules/playwright-core ]] || [[ package-lock.json -nt node_modu
 fi
 REKEN_WEB_SITE="$build/web/site" REKEN_WEB_SHOTS="${REKEN_WEB_SHOTS:-$build/shots}" REKEN_HEADLESS="$headless" \
   REKEN_REPORT_FIXTURE="$fixture" node --test --test-concurrency=1 play.test.js screens.test.js sound.test.js \
-    report.test.js history.test.js
+    storage.test.js report.test.js history.test.js
