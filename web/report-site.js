@@ -3,6 +3,7 @@
 (function() {
   'use strict';
   var PROGRESS_PREFIX = 'rekeneiland.';
+  var PROGRESS_ITEM = 'rekeneiland.settings'; // the settings file's text, with its checksum
 
   function historyLines(history) {
     var lines = [];
@@ -13,35 +14,53 @@
     history.level_exits.forEach(function(e) {
       lines.push(['E', e.left_at, e.utc_offset_minutes, e.level, e.answered].join(','));
     });
+    return lines.join('\n');
+  }
+
+  // The progress item, or "P,key,value" lines of the earlier layout (one item per key).
+  function progressText() {
     try {
       var storage = window.localStorage;
+      var item = storage.getItem(PROGRESS_ITEM);
+      if (item !== null) {
+        return item;
+      }
+      var lines = [];
       for (var i = 0; i < storage.length; ++i) {
         var key = storage.key(i);
         if (key !== null && key.indexOf(PROGRESS_PREFIX) === 0 && /^-?\d+$/.test(storage.getItem(key))) {
           lines.push(['P', key.substring(PROGRESS_PREFIX.length), storage.getItem(key)].join(','));
         }
       }
+      return lines.join('\n');
     } catch (e) {
-      // no progress to show: the levels read as not played
+      return ''; // no progress to show: the levels read as not played
     }
-    return lines.join('\n');
   }
 
-  function compute(module, text) {
+  function copyIn(module, text) {
     var size = module.lengthBytesUTF8(text) + 1;
     var pointer = module._malloc(size);
+    module.stringToUTF8(text, pointer, size);
+    return pointer;
+  }
+
+  function compute(module, history, progress) {
+    var historyPointer = copyIn(module, history);
+    var progressPointer = copyIn(module, progress);
     try {
-      module.stringToUTF8(text, pointer, size);
-      var result = module._rekenReportCompute(pointer, Date.now(), -new Date().getTimezoneOffset());
+      var result = module._rekenReportCompute(historyPointer, progressPointer, Date.now(),
+                                              -new Date().getTimezoneOffset());
       return JSON.parse(module.UTF8ToString(result));
     } finally {
-      module._free(pointer);
+      module._free(historyPointer);
+      module._free(progressPointer);
     }
   }
 
   window.rekenLoadReport = function() {
     return Promise.all([RekenHistoryStore.readAll(), createReportModule()]).then(function(loaded) {
-      return compute(loaded[1], historyLines(loaded[0]));
+      return compute(loaded[1], historyLines(loaded[0]), progressText());
     });
   };
 })();

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "engine/services/FileSettingsBackend.h"
 #include "host/HistoryCsv.h"
 #include "host/PracticeReport.h"
 #include "host/ReportPage.h"
@@ -11,11 +12,19 @@
 
 extern "C" {
 
-// {"report": ..., "csv": "..."} for the records in ReportInput's lines; valid until the next call.
-EMSCRIPTEN_KEEPALIVE const char* rekenReportCompute(const char* lines, double nowMillis,
-                                                    int utcOffsetMinutes) {
+// {"report": ..., "csv": "..."} for the records in ReportInput's lines and the progress: the
+// settings file's text as local storage keeps it (its checksum checked), or else ReportInput's
+// progress lines. Valid until the next call.
+EMSCRIPTEN_KEEPALIVE const char* rekenReportCompute(const char* lines, const char* progress,
+                                                    double nowMillis, int utcOffsetMinutes) {
     static std::string result;
-    const ReportInput input = ReportInput::parse(lines != nullptr ? lines : "");
+    ReportInput input = ReportInput::parse(lines != nullptr ? lines : "");
+    const std::string progressText = progress != nullptr ? progress : "";
+    if (auto values = engine::FileSettingsBackend::parse(progressText)) {
+        input.progress = *values;
+    } else {
+        input.progress = ReportInput::parse(progressText).progress;
+    }
     const PracticeReport report =
         PracticeReport::compute(input.answers, input.exits, input.progress,
                                 {static_cast<std::int64_t>(nowMillis), utcOffsetMinutes});

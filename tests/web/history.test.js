@@ -121,6 +121,7 @@ test('a level played in the browser shows its ten answers in report.html', {time
     assert.equal(await report.$eval('#failure', (p) => p.hidden), true, 'the history was read');
     const level1 = await report.$eval('.tile[data-level="1"]', (tile) => ({...tile.dataset, title: tile.title}));
     assert.equal(level1.plays, '1');
+    assert.ok(Number(level1.highScore) > 0, 'the best score from the progress in local storage');
     assert.equal(level1.title, 'Level 1: 10 answers, 80% right');
     const attempts = await report.$$eval('figure[data-operation="addition"] g.cell',
       (cells) => cells.reduce((sum, cell) => sum + Number(cell.dataset.attempts), 0));
@@ -169,7 +170,7 @@ test('a history the browser cannot open is kept as it is and a new one takes its
     const current = await page.evaluate(() => localStorage.getItem('rekeneiland-history.database'));
     assert.match(current, /^rekeneiland-history-\d+$/);
     assert.ok(databases.includes(`${current}@1`), `${databases}`);
-    assert.ok(await page.evaluate(() => localStorage.getItem('rekeneiland.highscore0') !== null), 'the progress was saved');
+    assert.ok(await page.evaluate(() => localStorage.getItem('rekeneiland.settings') !== null), 'the progress was saved');
     assert.deepEqual(errors, []);
   });
 });
