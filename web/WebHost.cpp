@@ -15,6 +15,7 @@
 #include "engine/services/TextureCache.h"
 #include "host/GameStartup.h"
 #include "web/BrowserImageDecoder.h"
+#include "web/IndexedDbHistoryBackend.h"
 #include "web/LocalStorageSettingsBackend.h"
 #include "web/WebAudioBackend.h"
 
@@ -132,6 +133,7 @@ bool WebHost::start(std::string& error) {
     config.frameSize = frameSize;
     config.settings = std::make_unique<LocalStorageSettingsBackend>(SETTINGS_PREFIX);
     config.audio = std::make_unique<WebAudioBackend>();
+    config.history = std::make_unique<IndexedDbHistoryBackend>();
     config.makeContext = [this](const engine::GLContextAttrs& attrs, engine::Size&,
                                 std::string& failure) { return createContext(attrs, failure); };
     rekenStorageAskPersistence();

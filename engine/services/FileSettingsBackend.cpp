@@ -443,8 +443,8 @@ bool FileSettingsBackend::replaceWithTemporary(std::string& failure) {
 
 bool FileSettingsBackend::save(const std::map<std::string, int>& values) {
     if (savingDisabled) {
-        logError("Settings: not saved, %s could not be read and is kept as it is",
-                 mainPath.c_str());
+        // Said as an error when the file could not be read; each refused save after is chatter.
+        log("Settings: not saved, %s could not be read and is kept as it is", mainPath.c_str());
         return false;
     }
     std::string failure;

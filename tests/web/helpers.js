@@ -181,5 +181,5 @@ function collectErrors(page) {
 
 module.exports = {
   SITE, SHOTS, DESIGN, READY_TIMEOUT_MS, STEP_TIMEOUT_MS,
-  allNodes, screenOf, Player, imageNode, levelTile, onScreen, withBrowser, collectErrors,
+  allNodes, screenOf, Player, imageNode, levelTile, onScreen, withBrowser, collectErrors, findChromium,
 };

@@ -431,7 +431,7 @@ test('the keyboard alone plays level 1', {timeout: 180000}, async (t) => {
       const tile = levelTile(2)(dump);
       return tile && onScreen(tile) && tile.image === 'levelschild.png' ? tile : null;
     });
-    assert.equal(await page.evaluate(() => localStorage.getItem('rekeneiland.unlocklevel')), '2');
+    assert.equal(await storedValue(page, 'unlocklevel'), '2');
     assert.deepEqual(errors, [], 'no errors on the page');
     await context.close();
   });
