@@ -3,6 +3,8 @@
 // OffscreenCanvas and its straight RGBA pixels kept until the game takes them. No colour
 // conversion, so the pixels are the file's own; the canvas keeps them premultiplied, so a
 // half-transparent pixel may come back a step off, and the same once premultiplied for drawing.
+// Decodes asked for begin after the next frame is shown: the page's thread first draws what the
+// game has, and a decode the game takes before then (it decodes that image itself) never starts.
 
 mergeInto(LibraryManager.library, {
   $RekenImages__deps: ['$FS'],
@@ -10,6 +12,8 @@ mergeInto(LibraryManager.library, {
     // path -> {done, failed, abandoned, width, height, pixels}; a plain object, as the library's
     // objects are copied into the output as written.
     decodes: {},
+    queued: [],
+    flushScheduled: false,
     available: function() {
       return typeof createImageBitmap === 'function' && typeof OffscreenCanvas === 'function';
     },
@@ -23,6 +27,41 @@ mergeInto(LibraryManager.library, {
       context.drawImage(bitmap, 0, 0);
       return context.getImageData(0, 0, bitmap.width, bitmap.height).data;
     },
+    startQueued: function() {
+      var queued = RekenImages.queued;
+      RekenImages.queued = [];
+      queued.forEach(function(path) {
+        var decode = RekenImages.decodes[path];
+        if (decode && !decode.abandoned) {
+          RekenImages.decodeFile(path, decode);
+        }
+      });
+    },
+    decodeFile: function(path, decode) {
+      var bytes;
+      try {
+        bytes = FS.readFile(path);
+      } catch (e) {
+        decode.failed = decode.done = true;
+        return;
+      }
+      createImageBitmap(new Blob([bytes], {type: 'image/png'}),
+          {premultiplyAlpha: 'none', colorSpaceConversion: 'none'})
+          .then(function(bitmap) {
+            if (!decode.abandoned) {
+              decode.width = bitmap.width;
+              decode.height = bitmap.height;
+              decode.pixels = RekenImages.pixelsOf(bitmap);
+              decode.failed = !decode.pixels;
+            }
+            bitmap.close(); // abandoned: the game decoded it itself meanwhile
+          }, function() {
+            decode.failed = true;
+          })
+          .finally(function() {
+            decode.done = true;
+          });
+    },
   },
 
   rekenImageDecodeStart__deps: ['$RekenImages'],
@@ -35,32 +74,17 @@ mergeInto(LibraryManager.library, {
     if (!images.available()) {
       return 0;
     }
-    var bytes;
-    try {
-      bytes = FS.readFile(path);
-    } catch (e) {
-      return 0;
+    images.decodes[path] = {done: false, failed: false, abandoned: false, width: 0, height: 0, pixels: null};
+    images.queued.push(path);
+    if (!images.flushScheduled) {
+      images.flushScheduled = true;
+      requestAnimationFrame(function() {
+        setTimeout(function() {
+          images.flushScheduled = false;
+          images.startQueued();
+        }, 0);
+      });
     }
-    var decode = {done: false, failed: false, abandoned: false, width: 0, height: 0, pixels: null};
-    images.decodes[path] = decode;
-    createImageBitmap(new Blob([bytes], {type: 'image/png'}),
-        {premultiplyAlpha: 'none', colorSpaceConversion: 'none'})
-        .then(function(bitmap) {
-          if (decode.abandoned) {
-            bitmap.close(); // the game decoded it itself meanwhile
-            return;
-          }
-          decode.width = bitmap.width;
-          decode.height = bitmap.height;
-          decode.pixels = images.pixelsOf(bitmap);
-          decode.failed = !decode.pixels;
-          bitmap.close();
-        }, function() {
-          decode.failed = true;
-        })
-        .finally(function() {
-          decode.done = true;
-        });
     return 1;
   },
 
