@@ -1,5 +1,6 @@
 // Generates the stand-in assets: every image, bitmap font and sound the game names, in
-// assets/hd (640 x 960 screens) and assets/sd (320 x 480), plus an optional contact sheet.
+// assets/hd (640 x 960 screens) and assets/sd (320 x 480), the app icons in assets/icons, plus an
+// optional contact sheet.
 //
 //   reken_assetgen --assets DIR [--names FILE] [--sheet FILE.png]
 
@@ -8,6 +9,7 @@
 #include "BitmapFontMaker.h"
 #include "ContactSheet.h"
 #include "FontFace.h"
+#include "IconArt.h"
 #include "ImageCatalogue.h"
 #include "SoundCatalogue.h"
 #include "Synth.h"
@@ -179,6 +181,8 @@ int main(int argc, char** argv) {
         return 1;
     hd.removeStaleFiles();
     sd.removeStaleFiles();
+    if (!IconArt::writeAll(std::filesystem::path(options.assets) / "icons"))
+        return 1;
     if (!options.names.empty() && !checkNames(options.names, hd.written()))
         return 1;
     if (!options.sheet.empty()) {
