@@ -6,7 +6,7 @@ files a static host needs.
     write_service_worker.py TEMPLATE SITE_DIR OUT_WORKER OUT_LIST PRECACHED... -- ON_DEMAND...
 
 PRECACHED files are fetched when the worker installs; ON_DEMAND ones (the asset packages of
-each density) only when the page asks for them, so a device downloads one density.
+each density, the icons) only when the page asks for them, so a device downloads one density.
 """
 import base64
 import hashlib

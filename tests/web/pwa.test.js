@@ -147,8 +147,12 @@ test('the bundle from a sub-path is installable, and plays offline on a phone by
       const names = Object.keys(cached);
       assert.equal(names.length, 1, `one cache: ${names}`);
       assert.match(names[0], /^rekeneiland http:\/\/127\.0\.0\.1:\d+\/[^ ]+\/ [0-9a-f]{16}$/);
-      const expected = files.filter((name) => name !== 'service-worker.js' && name !== 'sd.data');
-      assert.deepEqual(cached[names[0]], expected);
+      const kept = cached[names[0]];
+      for (const name of ['index.html', 'manifest.webmanifest', 'game.js', 'game.wasm', 'hd.js', 'hd.data']) {
+        assert.ok(kept.includes(name), `${name} is kept`);
+      }
+      assert.ok(!kept.includes('sd.js') && !kept.includes('sd.data'), 'the other density is not kept');
+      assert.deepEqual(kept.filter((name) => !files.includes(name)), [], 'only files of the bundle');
       assert.ok(await page.evaluate(() => navigator.serviceWorker.controller !== null), 'the worker serves the page');
       assert.ok(await page.evaluate(() => window.rekenPersistAsked) >= 1, 'persistent storage was asked for');
     });
@@ -233,9 +237,11 @@ test('the page downloads the one density the game picks for the canvas', {timeou
 function writeNewBuild(from, to) {
   fs.cpSync(from, to, {recursive: true});
   fs.appendFileSync(path.join(to, 'game.js'), '\n// the next build\n');
+  // The same files fetched at install as in the build it follows.
+  const worker = fs.readFileSync(path.join(from, 'service-worker.js'), 'utf8');
+  const precached = JSON.parse(/^const PRECACHED = (.*);$/m.exec(worker)[1]);
   const files = servedFiles(to).filter((name) => name !== 'service-worker.js');
-  const onDemand = files.filter((name) => name.endsWith('.data'));
-  const precached = files.filter((name) => !onDemand.includes(name));
+  const onDemand = files.filter((name) => !precached.includes(name));
   execFileSync('python3', [WORKER_WRITER, WORKER_TEMPLATE, to, 'service-worker.js', path.join(to, '..', 'files.txt'),
     ...precached, '--', ...onDemand]);
 }
@@ -251,40 +257,65 @@ test('a new build replaces the old one whole, at the next start', {timeout: 1800
   const url = server.url + 'rekeneiland-web/';
   const browser = await chromium.launch({executablePath: findChromium(), args: QUIET_FLAGS});
   const context = await browser.newContext({viewport: {width: 320, height: 480}});
-  const page = await context.newPage();
+  let page = await context.newPage();
   const errors = collectErrors(page);
   const runningBuild = () => page.evaluate(async () => ((await (await fetch('game.js')).text()).includes('the next build') ? 'next' : 'first'));
+  // Waits for the update checks under way (a navigation starts one), then asks for one more:
+  // 'failed' when it found a new worker that did not install, 'waiting' when one is installed
+  // and waits, 'none' when there was nothing new.
   const settle = () => page.evaluate(async () => {
     const registration = await navigator.serviceWorker.getRegistration();
+    const installed = async () => {
+      while (registration.installing) {
+        await new Promise((resolve) => setTimeout(resolve, 50));
+      }
+    };
+    await installed();
     await registration.update().catch(() => {});
-    while (registration.installing) {
-      await new Promise((resolve) => setTimeout(resolve, 50));
+    const found = registration.installing;
+    await installed();
+    if (registration.waiting) {
+      return 'waiting';
     }
-    return registration.waiting ? 'waiting' : 'none';
+    return found && found.state === 'redundant' ? 'failed' : 'none';
   });
+  // A file uploaded over the old one. Its time is set well after the old one's, as an upload
+  // some seconds later gives it: the server's If-Modified-Since check counts whole seconds.
+  let uploads = 0;
+  const upload = (name) => {
+    const target = path.join(served, name);
+    fs.copyFileSync(path.join(next, name), target);
+    const time = Date.now() / 1000 + 60 * ++uploads;
+    fs.utimesSync(target, time, time);
+  };
   try {
     await openGame(page, url);
     const first = Object.keys(await cachesOf(page));
     assert.equal(first.length, 1);
 
     await t.test('half uploaded (the new worker, the old game.js), the old build goes on whole', async () => {
-      fs.copyFileSync(path.join(next, 'service-worker.js'), path.join(served, 'service-worker.js'));
-      assert.equal(await settle(), 'none', 'the new worker does not install over files of another build');
+      upload('service-worker.js');
+      assert.equal(await settle(), 'failed', 'the new worker does not install over files of another build');
       await openGame(page, url);
       assert.equal(await runningBuild(), 'first');
       assert.deepEqual(Object.keys(await cachesOf(page)), first);
     });
 
     await t.test('fully uploaded, the running page keeps its build; the next start runs the new one', async () => {
-      fs.copyFileSync(path.join(next, 'game.js'), path.join(served, 'game.js'));
+      upload('game.js');
       assert.equal(await settle(), 'waiting');
       assert.equal(await runningBuild(), 'first', 'a running page never gets files of the new build');
+      // The game closed and started again.
+      await page.close();
+      page = await context.newPage();
+      const laterErrors = collectErrors(page);
       await openGame(page, url);
       assert.equal(await runningBuild(), 'next');
       const now = Object.keys(await cachesOf(page));
       assert.equal(now.length, 1, 'the old cache is deleted');
       assert.notDeepEqual(now, first);
       await new Player(page).waitForSettled('the start button', imageNode('startselectlevel.png', 'ImageMenuItem'));
+      assert.deepEqual(laterErrors, [], 'no errors on the new build\'s page');
     });
     assert.deepEqual(errors, [], 'no errors on the page');
   } finally {
