@@ -11,13 +11,14 @@
 
 #include "bench/RealGame.h"
 #include "engine/services/TextureCache.h"
+#include "game/RekenSelectLevel.h"
 #include "game/Status.h"
 #include "offscreen/OffscreenGL.h"
 
 namespace {
 
 constexpr int DRAW_CALL_BUDGET = 20;
-constexpr engine::Vec2 NEXT_PAGE_ARROW{315, 240};
+constexpr engine::Vec2 NEXT_PAGE_ARROW = RekenSelectLevel::NEXT_PAGE_POSITION;
 // Nine tiles of the page on show give more than this many quads on their own.
 constexpr int AT_LEAST_QUADS = 45;
 

@@ -16,13 +16,14 @@
 #include "engine/services/FileSettingsBackend.h"
 #include "engine/services/SettingsStore.h"
 #include "game/RekenApp.h"
+#include "game/RekenIntro.h"
 #include "game/RekenTafelLayer.h"
 #include "game/Status.h"
 #include "host/GameStartup.h"
 
 namespace {
 // Where the title screen's start button sits, in design units.
-constexpr engine::Vec2 START_BUTTON{240, 240};
+constexpr engine::Vec2 START_BUTTON = RekenIntro::START_BUTTON_POSITION;
 } // namespace
 
 RealGame::~RealGame() {

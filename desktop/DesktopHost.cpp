@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <fstream>
 
+#include "desktop/DesktopKeys.h"
 #include "desktop/SdlAudioBackend.h"
 #include "engine/base/Log.h"
 #include "engine/core/SceneDump.h"
@@ -17,6 +18,7 @@
 #include "engine/core/View.h"
 #include "engine/services/AudioEngine.h"
 #include "engine/services/FileSettingsBackend.h"
+#include "engine/services/Image.h"
 #include "host/AssetFolder.h"
 #include "host/GameStartup.h"
 #include "host/HostEnvironment.h"
@@ -30,6 +32,8 @@ namespace {
 constexpr int MOUSE_TOUCH_ID = 0;
 constexpr Uint32 MINIMISED_WAIT_MS = 250;
 const char* const WINDOW_TITLE = "Rekeneiland";
+// In the assets folder, as the asset generator draws it for the icon theme.
+const char* const WINDOW_ICON = "/icons/hicolor/128x128/apps/rekeneiland.png";
 
 void setContextAttributes(const engine::GLContextAttrs& attrs, bool openGLES) {
     SDL_GL_SetAttribute(SDL_GL_RED_SIZE, attrs.redBits);
@@ -106,7 +110,8 @@ bool DesktopHost::makeContext() {
 
 bool DesktopHost::openWindow(const engine::GLContextAttrs& attrs, engine::Size& frame,
                              std::string& error) {
-    const Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+    const Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI |
+                         (windowState.fullScreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
     for (bool openGLES : {true, false}) {
         setContextAttributes(attrs, openGLES);
         window = SDL_CreateWindow(WINDOW_TITLE, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
@@ -123,6 +128,7 @@ bool DesktopHost::openWindow(const engine::GLContextAttrs& attrs, engine::Size& 
     if (context == nullptr) {
         return false;
     }
+    setWindowIcon();
     std::string rendererError;
     if (!renderer.init(rendererError)) {
         error = "cannot draw: " + rendererError;
@@ -170,6 +176,9 @@ bool DesktopHost::start(std::string& error) {
     if (config.assetsRoot.empty() || !prepareDataDir(error) || !startVideo(error)) {
         return false;
     }
+    assetsRoot = config.assetsRoot;
+    engine::log("Desktop: assets from %s", assetsRoot.c_str());
+    restoreWindowState();
     config.languageCode = chooseLanguage();
     config.audio = SdlAudioBackend::open();
     config.settings =
@@ -257,6 +266,9 @@ void DesktopHost::handleWindowEvent(const SDL_WindowEvent& event) {
             enterForeground();
         }
         break;
+    case SDL_WINDOWEVENT_FOCUS_LOST:
+        keyboard.cancel();
+        break;
     case SDL_WINDOWEVENT_CLOSE:
         quitRequested = true;
         break;
@@ -293,6 +305,10 @@ void DesktopHost::handleInput(const SDL_Event& event) {
             touches.touchEnded(MOUSE_TOUCH_ID, lastMousePixel);
         }
         break;
+    case SDL_KEYDOWN:
+    case SDL_KEYUP:
+        handleKey(event.key);
+        break;
     case SDL_FINGERDOWN:
     case SDL_FINGERMOTION:
     case SDL_FINGERUP: {
@@ -319,6 +335,21 @@ void DesktopHost::handleInput(const SDL_Event& event) {
     }
 }
 
+void DesktopHost::handleKey(const SDL_KeyboardEvent& event) {
+    if (DesktopKeys::togglesFullScreen(event.keysym)) {
+        if (event.type == SDL_KEYDOWN && event.repeat == 0) {
+            toggleFullScreen();
+        }
+        return;
+    }
+    const std::string name = DesktopKeys::gameName(event.keysym);
+    if (event.type == SDL_KEYDOWN) {
+        keyboard.keyDown(name, event.repeat != 0);
+    } else {
+        keyboard.keyUp(name);
+    }
+}
+
 int DesktopHost::touchIdFor(SDL_FingerID finger) {
     auto found = fingers.find(finger);
     if (found != fingers.end()) {
@@ -342,6 +373,68 @@ void DesktopHost::cancelTouches() {
     fingerPixels.clear();
 }
 
+// The size and full-screen state of the last run, unless --size asks for a size; never larger
+// than the display the window opens on.
+void DesktopHost::restoreWindowState() {
+    windowState = {options.windowWidth, options.windowHeight, false};
+    WindowState remembered;
+    if (options.sizeGiven || !WindowState::load(dataDir, remembered)) {
+        return;
+    }
+    SDL_Rect usable{0, 0, 0, 0};
+    if (SDL_GetDisplayUsableBounds(0, &usable) != 0) {
+        usable = {0, 0, 0, 0};
+    }
+    windowState = remembered.fittedInto(usable.w, usable.h);
+    options.windowWidth = windowState.width;
+    options.windowHeight = windowState.height;
+    engine::log("Desktop: the window as last left, %dx%d%s", windowState.width, windowState.height,
+                windowState.fullScreen ? ", full screen" : "");
+}
+
+void DesktopHost::rememberWindowState() {
+    if (window == nullptr) {
+        return;
+    }
+    windowState.fullScreen = isFullScreen();
+    std::string error;
+    if (!windowState.save(dataDir, error)) {
+        engine::logWarning("Desktop: the window's size is not remembered: %s", error.c_str());
+    }
+}
+
+void DesktopHost::setWindowIcon() {
+    const std::string path = assetsRoot + WINDOW_ICON;
+    std::ifstream file(path, std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    engine::Image icon;
+    if (!file || !engine::Image::decodePng(bytes, icon)) {
+        engine::logWarning("Desktop: no window icon at %s", path.c_str());
+        return;
+    }
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(
+        icon.rgba.data(), icon.width, icon.height, 32, icon.width * 4, SDL_PIXELFORMAT_RGBA32);
+    if (surface == nullptr) {
+        engine::logWarning("Desktop: no window icon: %s", SDL_GetError());
+        return;
+    }
+    SDL_SetWindowIcon(window, surface);
+    SDL_FreeSurface(surface);
+}
+
+bool DesktopHost::isFullScreen() const {
+    return window != nullptr && (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN_DESKTOP) ==
+                                    SDL_WINDOW_FULLSCREEN_DESKTOP;
+}
+
+void DesktopHost::toggleFullScreen() {
+    const bool wanted = !isFullScreen();
+    if (SDL_SetWindowFullscreen(window, wanted ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0) {
+        engine::logWarning("Desktop: cannot change to %s: %s", wanted ? "full screen" : "a window",
+                           SDL_GetError());
+    }
+}
+
 void DesktopHost::followWindowSize(int windowWidth, int windowHeight) {
     engine::View* view = engine::SceneManager::getInstance().getView();
     if (window == nullptr || view == nullptr || windowWidth <= 0 || windowHeight <= 0) {
@@ -359,6 +452,10 @@ void DesktopHost::followWindowSize(int windowWidth, int windowHeight) {
     coordinates.setWindowSize({static_cast<float>(windowWidth), static_cast<float>(windowHeight)});
     coordinates.setFrameSize(frame);
     view->setFrameSize(frame);
+    if (!isFullScreen()) {
+        windowState.width = windowWidth;
+        windowState.height = windowHeight;
+    }
 }
 
 engine::Vec2 DesktopHost::designToFrame(engine::Vec2 design) const {
@@ -385,8 +482,17 @@ void DesktopHost::touchUp(engine::Vec2 design) {
     engine::TouchDispatcher::getInstance().touchEnded(MOUSE_TOUCH_ID, designToFrame(design));
 }
 
+void DesktopHost::keyDown(const std::string& name) {
+    keyboard.keyDown(name);
+}
+
+void DesktopHost::keyUp(const std::string& name) {
+    keyboard.keyUp(name);
+}
+
 void DesktopHost::enterBackground() {
     cancelTouches();
+    keyboard.cancel();
     GameStartup::enterBackground();
 }
 
@@ -415,6 +521,7 @@ void DesktopHost::shutdown() {
         return;
     }
     closed = true;
+    rememberWindowState();
     // Closing the window is leaving the app: the progress is saved, then the game is freed.
     enterBackground();
     GameStartup::tearDown();

@@ -7,10 +7,12 @@
 
 #include "desktop/DesktopOptions.h"
 #include "desktop/WindowCoordinates.h"
+#include "desktop/WindowState.h"
 #include "engine/base/Geometry.h"
 #include "engine/core/Application.h"
 #include "engine/render/GLRenderer.h"
 #include "host/DataFolder.h"
+#include "host/KeyboardInput.h"
 #include "host/LogOutput.h"
 #include "host/ScriptHost.h"
 
@@ -38,6 +40,8 @@ public:
     void touchDown(engine::Vec2 design) override;
     void touchMove(engine::Vec2 design) override;
     void touchUp(engine::Vec2 design) override;
+    void keyDown(const std::string& name) override;
+    void keyUp(const std::string& name) override;
     void enterBackground() override;
     void enterForeground() override;
     bool writeDump(const std::string& path, std::string& error) const override;
@@ -59,6 +63,12 @@ private:
     void handleEvent(const SDL_Event& event, bool acceptInput);
     void handleWindowEvent(const SDL_WindowEvent& event);
     void handleInput(const SDL_Event& event);
+    void handleKey(const SDL_KeyboardEvent& event);
+    void restoreWindowState();
+    void rememberWindowState();
+    void setWindowIcon();
+    void toggleFullScreen();
+    bool isFullScreen() const;
     void followWindowSize(int windowWidth, int windowHeight);
     void cancelTouches();
     engine::Vec2 designToFrame(engine::Vec2 design) const;
@@ -68,7 +78,11 @@ private:
     LogOutput logOutput{"rekeneiland"};
     DataFolder dataFolder;
     WindowCoordinates coordinates;
+    KeyboardInput keyboard;
     std::string dataDir;
+    std::string assetsRoot;
+    // The size the window has when not full screen, and whether it is full screen.
+    WindowState windowState;
     SDL_Window* window = nullptr;
     SDL_GLContext context = nullptr;
     engine::GLRenderer renderer;

@@ -31,7 +31,15 @@ std::string DesktopOptions::usage() {
 
 DesktopOptions::Parsed DesktopOptions::parse(int argc, const char* const* argv,
                                              std::string& error) {
-    switch (table(*this).parse(argc, argv, error)) {
+    // A size of 0 is refused on the command line, so it marks "not given".
+    windowWidth = windowHeight = 0;
+    const CommandLine::Result result = table(*this).parse(argc, argv, error);
+    sizeGiven = windowWidth != 0;
+    if (!sizeGiven) {
+        windowWidth = DEFAULT_WIDTH;
+        windowHeight = DEFAULT_HEIGHT;
+    }
+    switch (result) {
     case CommandLine::Result::Help:
         return Parsed::Help;
     case CommandLine::Result::Error:

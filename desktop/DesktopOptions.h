@@ -9,11 +9,12 @@ struct DesktopOptions {
 
     int windowWidth = DEFAULT_WIDTH;
     int windowHeight = DEFAULT_HEIGHT;
-    std::string language;  // empty: from the environment's locale, then the desktop's
-    std::string dataDir;   // empty: under the user's XDG data home
-    std::string assetsDir; // empty: beside the program, installed, or the source tree
-    std::string script;    // empty: play interactively
-    std::string logFile;   // empty: warnings and errors only; "-": every line to standard error
+    bool sizeGiven = false; // --size: the remembered window size is not used
+    std::string language;   // empty: from the environment's locale, then the desktop's
+    std::string dataDir;    // empty: under the user's XDG data home
+    std::string assetsDir;  // empty: beside the program, installed, or the source tree
+    std::string script;     // empty: play interactively
+    std::string logFile;    // empty: warnings and errors only; "-": every line to standard error
 
     enum class Parsed { Run, Help, Error };
     Parsed parse(int argc, const char* const* argv, std::string& error);

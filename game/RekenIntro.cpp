@@ -145,9 +145,11 @@ void RekenIntro::addStartButton() {
     }
     start->setPosition(-320, 96);
     menu->addChild(start);
-    menu->setPosition(240, 144);
+    menu->setPosition(START_MENU_POSITION);
     addChild(menu, 100);
-    start->runAction(engine::MoveTo::create(0.5f, {0, 96}));
+    start->runAction(
+        engine::MoveTo::create(0.5f, {START_BUTTON_POSITION.x - START_MENU_POSITION.x,
+                                      START_BUTTON_POSITION.y - START_MENU_POSITION.y}));
 }
 
 void RekenIntro::addParticleStream() {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/base/Geometry.h"
 #include "engine/scene/ColorLayer.h"
 
 namespace engine {
@@ -11,6 +12,9 @@ class Scene;
 // and the three game-service buttons.
 class RekenIntro : public engine::ColorLayer {
 public:
+    // Where the start button comes to rest: its menu's place plus its own.
+    static constexpr engine::Vec2 START_MENU_POSITION{240, 144};
+    static constexpr engine::Vec2 START_BUTTON_POSITION{240, 240};
     static engine::Scene* scene();
     static RekenIntro* create();
     RekenIntro() = default;

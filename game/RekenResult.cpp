@@ -94,9 +94,9 @@ bool RekenResult::init() {
         button->setScale(0.5f);
         button->setPosition(-320, 0);
         menu->addChild(button);
-        menu->setPosition(0, 0);
+        menu->setPosition(SELECT_LEVEL_MENU_POSITION);
         addChild(menu, 100);
-        button->runAction(engine::MoveTo::create(0.5f, {290, 450}));
+        button->runAction(engine::MoveTo::create(0.5f, SELECT_LEVEL_BUTTON_POSITION));
     }
     return true;
 }

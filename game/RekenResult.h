@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/base/Geometry.h"
 #include "engine/base/RefVector.h"
 #include "engine/scene/Layer.h"
 #include "engine/scene/TableViewDataSource.h"
@@ -22,6 +23,10 @@ public:
     static constexpr int TAG_EXERCISE = 2015012102;
     static constexpr int TAG_ANSWER = 2015012201;
     static constexpr int TAG_MARK = 2015012202;
+    // Where the button back to the level selection comes to rest.
+    static constexpr engine::Vec2 SELECT_LEVEL_BUTTON_POSITION{290, 450};
+    // The place of the menu holding that button, which slides in inside it.
+    static constexpr engine::Vec2 SELECT_LEVEL_MENU_POSITION{0, 0};
 
     static RekenResult* create();
     RekenResult();

@@ -38,8 +38,6 @@ namespace {
 constexpr int LEVELS = 90;
 constexpr int TILES_PER_PAGE = 9;
 constexpr int PAGES = 10;
-constexpr int TAG_STARS_TOTAL = 50005;
-constexpr int TAG_POINTS_TOTAL = 50006;
 constexpr int MAX_STARS = 270;
 const engine::Vec2 OFF_RIGHT{480, 240};
 const engine::Vec2 OFF_LEFT{-160, 240};
@@ -167,7 +165,7 @@ bool RekenSelectLevel::init() {
     engine::Menu* menu = engine::Menu::create();
     if (menuButton != nullptr && menu != nullptr) {
         menuButton->setScale(0.5f);
-        menuButton->setPosition(25, 455);
+        menuButton->setPosition(MENU_BUTTON_POSITION);
         menu->addChild(menuButton);
         menu->setPosition(0, 0);
         addChild(menu, 100);
@@ -264,7 +262,8 @@ void RekenSelectLevel::maakSprites() {
     const struct {
         const char* image;
         engine::Vec2 position;
-    } arrows[] = {{"vorigepagina.png", {10, 240}}, {"volgendepagina.png", {310, 240}}};
+    } arrows[] = {{"vorigepagina.png", PREVIOUS_PAGE_POSITION},
+                  {"volgendepagina.png", NEXT_PAGE_POSITION}};
     for (const auto& arrow : arrows) {
         if (controls == nullptr) {
             break; // nothing could hold the arrows

@@ -19,6 +19,12 @@ public:
     static constexpr int KIND_LOCKED = 3;
     static constexpr int INDEX_PREVIOUS = 90;
     static constexpr int INDEX_NEXT = 91;
+    static constexpr int TAG_STARS_TOTAL = 50005;
+    static constexpr int TAG_POINTS_TOTAL = 50006;
+    // The button back to the title, and the page arrows.
+    static constexpr engine::Vec2 MENU_BUTTON_POSITION{25, 455};
+    static constexpr engine::Vec2 PREVIOUS_PAGE_POSITION{10, 240};
+    static constexpr engine::Vec2 NEXT_PAGE_POSITION{310, 240};
 
     static engine::Scene* scene();
     static RekenSelectLevel* create();

@@ -19,16 +19,10 @@ using engine::log;
 
 namespace {
 
-constexpr int TAG_TIMER = 2000;
-constexpr int TAG_PROGRESS = 2001;
-constexpr int TAG_QUESTION = 2002;
-constexpr int TAG_CHOICE_1 = 2003;
 constexpr int LABEL_Z = 200;
 constexpr int PLACEHOLDER_LENGTH = 260;
 constexpr float MAX_POINTS = 30.0f;
 constexpr int MIN_POINTS = 5;
-
-const engine::Vec2 CHOICE_POSITIONS[] = {{160, 240}, {160, 192}, {160, 144}};
 
 } // namespace
 
@@ -117,7 +111,8 @@ void RekenTafelLayer::maakExitKnop() {
     if (exit == nullptr || menu == nullptr) {
         return;
     }
-    exit->setPosition(270, 420);
+    exit->setPosition(EXIT_BUTTON_POSITION);
+    exit->setScale(EXIT_BUTTON_SCALE);
     menu->addChild(exit);
     menu->setPosition(0, 0);
     addChild(menu, 100);
@@ -179,7 +174,7 @@ void RekenTafelLayer::toonHuidigeSom() {
     const int keuzes[] = {som->getKeuze1(), som->getKeuze2(), som->getKeuze3()};
     for (int i = 0; i < 3; ++i) {
         engine::Node* choice =
-            labelWithTag(TAG_CHOICE_1 + i, "ravie70.fnt", CHOICE_POSITIONS[i], 1);
+            labelWithTag(TAG_FIRST_CHOICE + i, "ravie70.fnt", CHOICE_POSITIONS[i], 1);
         setText(choice, PelmoraUtils::formatString("%d", keuzes[i]));
         if (choice != nullptr && metKeyboard) {
             choice->setVisible(false);

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "engine/base/Geometry.h"
 #include "engine/base/RefVector.h"
 #include "engine/scene/Layer.h"
 #include "game/KeyboardDelegate.h"
@@ -24,6 +25,21 @@ public:
     RekenTafelLayer();
     ~RekenTafelLayer() override;
     const char* getTypeName() const override { return "RekenTafelLayer"; }
+
+    // What hosts, bots and tests find on the play screen.
+    static constexpr int TAG_TIMER = 2000;
+    static constexpr int TAG_PROGRESS = 2001;
+    static constexpr int TAG_QUESTION = 2002;
+    static constexpr int TAG_FIRST_CHOICE = 2003; // the answer labels, top to bottom
+    static constexpr int CHOICE_COUNT = 3;
+    static constexpr engine::Vec2 CHOICE_POSITIONS[CHOICE_COUNT] = {
+        {160, 240}, {160, 192}, {160, 144}};
+    // Right, under the timer and above the question: clear of the score bar, the level banner
+    // and the resting keypad. At this scale it is still wider than a fingertip (44 points).
+    static constexpr engine::Vec2 EXIT_BUTTON_POSITION{288, 383};
+    static constexpr float EXIT_BUTTON_SCALE = 0.85f;
+    // The completion overlay's button that goes on to the results.
+    static constexpr engine::Vec2 CONTINUE_BUTTON_POSITION{160, 240};
 
     virtual int getHuidigesom() const { return huidigesom; }
     virtual void setHuidigesom(int value) { huidigesom = value; }

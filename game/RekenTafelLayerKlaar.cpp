@@ -81,7 +81,7 @@ void RekenTafelLayer::toonOverlay() {
     engine::Menu* menu = engine::Menu::create();
     if (proceed != nullptr && menu != nullptr) {
         proceed->setScale(1.1f);
-        proceed->setPosition(160, 240);
+        proceed->setPosition(CONTINUE_BUTTON_POSITION);
         menu->addChild(proceed);
         menu->setPosition(0, 0);
         addChild(menu, OVERLAY_Z);

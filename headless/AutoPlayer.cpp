@@ -12,6 +12,8 @@
 #include "engine/scene/Scene.h"
 #include "engine/scene/Sprite.h"
 #include "game/RekenApp.h"
+#include "game/RekenKeyLayer.h"
+#include "game/RekenTafelLayer.h"
 #include "game/Status.h"
 #include "host/ScriptHost.h"
 
@@ -19,11 +21,11 @@ using engine::Node;
 
 namespace {
 
-constexpr int TAG_PROGRESS = 2001;
-constexpr int TAG_QUESTION = 2002;
-constexpr int TAG_FIRST_CHOICE = 2003;
-constexpr int TAG_FIRST_KEY = 2014092900;
-constexpr int TAG_OK_KEY = 2014092910;
+constexpr int TAG_PROGRESS = RekenTafelLayer::TAG_PROGRESS;
+constexpr int TAG_QUESTION = RekenTafelLayer::TAG_QUESTION;
+constexpr int TAG_FIRST_CHOICE = RekenTafelLayer::TAG_FIRST_CHOICE;
+constexpr int TAG_FIRST_KEY = RekenKeyLayer::TAG_FIRST_KEY;
+constexpr int TAG_OK_KEY = RekenKeyLayer::TAG_FIRST_KEY + RekenKeyLayer::KEY_OK;
 constexpr float SCREEN_WIDTH = 320;
 constexpr int FRAMES_PER_SECOND = 60;
 constexpr int MAX_SECONDS_PER_LEVEL = 600;
@@ -287,44 +289,47 @@ void AutoPlayer::stepResults(Node* layer) {
     }
 }
 
+void AutoPlayer::step() {
+    Node* layer = nullptr;
+    const Screen screen = currentScreen(layer);
+    if (screen == Screen::Play && previousScreen != Screen::Play) {
+        mistakeThisLevel = false;
+        continuePressed = false;
+        exerciseShown = false;
+        answeredProgress.clear();
+        seenProgress.clear();
+    }
+    if (screen != Screen::Unknown) {
+        previousScreen = screen;
+    }
+    switch (screen) {
+    case Screen::Title:
+        stepTitle(layer);
+        break;
+    case Screen::LevelSelection:
+        stepLevelSelection(layer);
+        break;
+    case Screen::Play:
+        stepPlay(layer);
+        break;
+    case Screen::Results:
+        stepResults(layer);
+        break;
+    case Screen::Unknown:
+        break;
+    }
+    host.advanceFrames(1);
+}
+
 bool AutoPlayer::play(int levels, std::string& error) {
     const long frameLimit =
         static_cast<long>(levels + 1) * MAX_SECONDS_PER_LEVEL * FRAMES_PER_SECOND;
-    Screen previous = Screen::Unknown;
     for (long frame = 0; levelsPlayed < levels; ++frame) {
         if (frame > frameLimit) {
             error = "autoplay: stuck after " + std::to_string(levelsPlayed) + " levels";
             return false;
         }
-        Node* layer = nullptr;
-        const Screen screen = currentScreen(layer);
-        if (screen == Screen::Play && previous != Screen::Play) {
-            mistakeThisLevel = false;
-            continuePressed = false;
-            exerciseShown = false;
-            answeredProgress.clear();
-            seenProgress.clear();
-        }
-        if (screen != Screen::Unknown) {
-            previous = screen;
-        }
-        switch (screen) {
-        case Screen::Title:
-            stepTitle(layer);
-            break;
-        case Screen::LevelSelection:
-            stepLevelSelection(layer);
-            break;
-        case Screen::Play:
-            stepPlay(layer);
-            break;
-        case Screen::Results:
-            stepResults(layer);
-            break;
-        case Screen::Unknown:
-            break;
-        }
-        host.advanceFrames(1);
+        step();
     }
     // Let the last fade finish, so the results list is on screen.
     host.advanceFrames(FRAMES_PER_SECOND);

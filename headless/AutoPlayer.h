@@ -19,6 +19,9 @@ public:
 
     // Plays the given number of levels; false (with a message) when the game got stuck.
     bool play(int levels, std::string& error);
+    // One frame of play: looks at the screen, taps what a child would, advances a frame.
+    void step();
+    int getLevelsPlayed() const { return levelsPlayed; }
     // "autoplay: N levels, F faultless, unlock level U, stars S/270, total points T"
     std::string summary() const;
 
@@ -44,6 +47,7 @@ private:
     double answerDelay;
     double mistakes;
     std::mt19937 dice{20150121};
+    Screen previousScreen = Screen::Unknown;
     int levelsPlayed = 0;
     int levelsFaultless = 0;
     bool mistakeThisLevel = false;

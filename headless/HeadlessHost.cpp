@@ -96,7 +96,16 @@ void HeadlessHost::touchUp(engine::Vec2 design) {
     engine::TouchDispatcher::getInstance().touchEnded(TOUCH_ID, designToFrame(design));
 }
 
+void HeadlessHost::keyDown(const std::string& name) {
+    keyboard.keyDown(name);
+}
+
+void HeadlessHost::keyUp(const std::string& name) {
+    keyboard.keyUp(name);
+}
+
 void HeadlessHost::enterBackground() {
+    keyboard.cancel();
     GameStartup::enterBackground();
 }
 

@@ -6,6 +6,7 @@
 #include "engine/base/Geometry.h"
 #include "headless/HeadlessOptions.h"
 #include "host/DataFolder.h"
+#include "host/KeyboardInput.h"
 #include "host/LogOutput.h"
 #include "host/ScriptHost.h"
 
@@ -28,6 +29,8 @@ public:
     void touchDown(engine::Vec2 design) override;
     void touchMove(engine::Vec2 design) override;
     void touchUp(engine::Vec2 design) override;
+    void keyDown(const std::string& name) override;
+    void keyUp(const std::string& name) override;
     void enterBackground() override;
     void enterForeground() override;
     bool writeDump(const std::string& path, std::string& error) const override;
@@ -45,6 +48,7 @@ private:
 
     HeadlessOptions options;
     LogOutput logOutput{"headless"};
+    KeyboardInput keyboard;
     DataFolder dataFolder;
     std::string dataDir;
     bool madeDataDir = false;

@@ -25,6 +25,10 @@ CommandLine table(HeadlessOptions& o) {
                    1);
     line.addText("--screenshots", "DIR", "play two levels and picture each screen in DIR",
                  o.screenshotsDir);
+    line.addInteger("--monkey", "TAPS",
+                    "tap, drag and background at random TAPS times, then check the progress file",
+                    o.monkeyActions, 1, 1000000000);
+    line.addInteger("--seed", "N", "the monkey's random seed (default 1)", o.seed, 0, 2147483647);
     return line;
 }
 
@@ -47,8 +51,8 @@ HeadlessOptions::Parsed HeadlessOptions::parse(int argc, const char* const* argv
     case CommandLine::Result::Run:
         break;
     }
-    if (script.empty() && autoplayLevels == 0 && screenshotsDir.empty()) {
-        error = "nothing to do: give --script, --autoplay or --screenshots";
+    if (script.empty() && autoplayLevels == 0 && screenshotsDir.empty() && monkeyActions == 0) {
+        error = "nothing to do: give --script, --autoplay, --screenshots or --monkey";
         return Parsed::Error;
     }
     if (language.empty()) {

@@ -15,6 +15,8 @@ struct HeadlessOptions {
     double mistakes = 0;
     std::string assetsDir;      // empty: beside the program, installed, or the source tree
     std::string screenshotsDir; // non-empty: play two levels and picture each screen there
+    int monkeyActions = 0;      // random taps, drags and trips to the background
+    int seed = 1;
 
     enum class Parsed { Run, Help, Error };
     // Parses argv; Error with a message in error, also when there is nothing to do.

@@ -8,6 +8,7 @@
 #include "headless/AutoPlayer.h"
 #include "headless/HeadlessHost.h"
 #include "headless/HeadlessOptions.h"
+#include "headless/MonkeyPlayer.h"
 #include "host/PngWriter.h"
 #include "host/ScriptRunner.h"
 
@@ -109,6 +110,22 @@ int run(HeadlessHost& host, const HeadlessOptions& options,
     return status;
 }
 
+// The monkey's run ends with the progress file read back as the next launch would read it.
+int runMonkey(HeadlessHost& host, const HeadlessOptions& options) {
+    MonkeyPlayer monkey(host, static_cast<unsigned>(options.seed));
+    monkey.play(options.monkeyActions);
+    const std::string summary = monkey.summary();
+    host.shutdown();
+    std::string error;
+    const bool valid = MonkeyPlayer::checkProgressFile(host.getDataDir(), error);
+    std::printf("%s; progress file %s\n", summary.c_str(), valid ? "valid" : "INVALID");
+    if (!valid) {
+        std::fprintf(stderr, "headless: %s\n", error.c_str());
+        return 1;
+    }
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -146,6 +163,9 @@ int main(int argc, char** argv) {
         return 1;
     }
     int status = run(host, options, screenshot);
+    if (status == 0 && options.monkeyActions > 0) {
+        status = runMonkey(host, options);
+    }
     host.shutdown();
     if (!host.progressKept()) {
         std::fprintf(stderr, "headless: the progress could not be saved in %s\n",

@@ -14,6 +14,24 @@ namespace {
 
 const char* const VIEW_NAME = "Rekeneiland";
 
+// The application the last successful start launched. An application that has not launched yet
+// was made by the native entry when the library was loaded (Android): a start takes it over.
+engine::Application* launchedApplication = nullptr;
+
+// Frees what the game made; the application too unless it is one still waiting for its launch.
+void freeGame(bool keepWaitingApplication) {
+    engine::SceneManager::getInstance().reset();
+    engine::TouchDispatcher::getInstance().reset();
+    engine::AutoreleasePool::getInstance().clear();
+    engine::Application* app = engine::Application::current();
+    if (!keepWaitingApplication || app == launchedApplication) {
+        delete app;
+        launchedApplication = nullptr;
+    }
+    engine::AutoreleasePool::getInstance().clear();
+    engine::SettingsStore::getInstance().reset();
+}
+
 void registerBackends(StartupConfig& config) {
     engine::Assets::getInstance().setRootFolder(config.assetsRoot);
     engine::SettingsStore& settings = engine::SettingsStore::getInstance();
@@ -22,6 +40,7 @@ void registerBackends(StartupConfig& config) {
         settings.setBackend(std::move(config.settings));
     }
     engine::AudioEngine& audio = engine::AudioEngine::getInstance();
+    audio.resumeAll(); // a new start is in the foreground
     audio.clearEvents();
     if (config.audio) {
         audio.setBackend(std::move(config.audio));
@@ -36,12 +55,14 @@ void createView(engine::Size frameSize) {
 } // namespace
 
 engine::Application* GameStartup::start(StartupConfig config, std::string& error) {
-    tearDown();
+    freeGame(true);
     registerBackends(config);
     engine::DeviceInfo::getInstance().setLanguageCode(config.languageCode);
     createView(config.frameSize);
 
-    rekenNativeEntry(nullptr);
+    if (engine::Application::current() == nullptr) {
+        rekenNativeEntry(nullptr);
+    }
     engine::Application* app = engine::Application::current();
     if (app == nullptr) {
         error = "the native entry created no application";
@@ -51,7 +72,7 @@ engine::Application* GameStartup::start(StartupConfig config, std::string& error
     if (config.makeContext) {
         engine::Size frame = config.frameSize;
         if (!config.makeContext(engine::Application::getGLContextAttrs(), frame, error)) {
-            tearDown();
+            freeGame(true); // not launched: a later start may still use it
             return nullptr;
         }
         engine::DeviceInfo::getInstance().setDefaultFrameSize(frame);
@@ -62,25 +83,24 @@ engine::Application* GameStartup::start(StartupConfig config, std::string& error
         tearDown();
         return nullptr;
     }
+    launchedApplication = app;
     return app;
 }
 
 void GameStartup::tearDown() {
-    engine::SceneManager::getInstance().reset();
-    engine::TouchDispatcher::getInstance().reset();
-    engine::AutoreleasePool::getInstance().clear();
-    delete engine::Application::current();
-    engine::AutoreleasePool::getInstance().clear();
-    engine::SettingsStore::getInstance().reset();
+    freeGame(false);
 }
 
 void GameStartup::enterBackground() {
+    // Silent in the background, music and effects alike; then the game saves.
+    engine::AudioEngine::getInstance().pauseAll();
     if (engine::Application* app = engine::Application::current()) {
         app->applicationDidEnterBackground();
     }
 }
 
 void GameStartup::enterForeground() {
+    engine::AudioEngine::getInstance().resumeAll();
     if (engine::Application* app = engine::Application::current()) {
         app->applicationWillEnterForeground();
     }

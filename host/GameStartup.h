@@ -26,12 +26,15 @@ struct StartupConfig {
 };
 
 // The one way the game is started, on every host: register the backends, create the view, call
-// the native entry, ask for the context attributes once, let the host make its context, launch.
+// the native entry unless it already ran (on Android the library's load did that), ask for the
+// context attributes once, let the host make its context, launch.
 class GameStartup {
 public:
-    // The launched application, or null with a message.
+    // The launched application, or null with a message. An application launched by an earlier
+    // start is freed first; one that has not launched yet is the one launched.
     static engine::Application* start(StartupConfig config, std::string& error);
-    // The app leaves the screen (it saves) and comes back; every host's lifecycle goes here.
+    // The app leaves the screen (sound pauses, the game saves) and comes back; every host's
+    // lifecycle goes here.
     static void enterBackground();
     static void enterForeground();
     // Frees what the game made (scenes, actions, touches, the application, the settings in

@@ -19,6 +19,9 @@ bool LogOutput::open(const std::string& logFile, std::string& error) {
             error = "cannot write the log file " + logFile + ": " + std::strerror(errno);
             return false;
         }
+        // Each line reaches the file as it is logged: it can be followed while the game runs,
+        // and a crash loses nothing.
+        std::setvbuf(file, nullptr, _IOLBF, 0);
     }
     std::FILE* all = file;
     const std::string name = program;

@@ -19,6 +19,15 @@ public:
         advanceFrames(1);
         touchUp(design);
     }
+    // Keys by SDL's names, through the keyboard mapping every host shares.
+    virtual void keyDown(const std::string& name) = 0;
+    virtual void keyUp(const std::string& name) = 0;
+    // A key down and up, one frame apart.
+    virtual void key(const std::string& name) {
+        keyDown(name);
+        advanceFrames(1);
+        keyUp(name);
+    }
     virtual void enterBackground() = 0;
     virtual void enterForeground() = 0;
     virtual bool writeDump(const std::string& path, std::string& error) const = 0;

@@ -10,6 +10,7 @@
 #include <sys/stat.h>
 
 #include "host/CommandLine.h"
+#include "host/KeyboardInput.h"
 #include "host/ScriptHost.h"
 
 namespace {
@@ -74,6 +75,25 @@ std::string checkNumber(const std::string& word, Kind kind, double& value) {
     return "";
 }
 
+// "key NAME": SDL's key names, some of two words ("Keypad Enter").
+bool parseKey(const std::vector<std::string>& w, ScriptRunner::Command& command, std::string& why) {
+    if (w.size() < 2) {
+        why = "key needs NAME";
+        return false;
+    }
+    std::string name = w[1];
+    for (size_t i = 2; i < w.size(); ++i) {
+        name += " " + w[i];
+    }
+    if (!KeyboardInput::isKnownKey(name)) {
+        why = "unknown key '" + name + "'";
+        return false;
+    }
+    command.name = "key";
+    command.keyName = name;
+    return true;
+}
+
 } // namespace
 
 bool ScriptRunner::parse(const std::string& line, Command& command, std::string& why) {
@@ -81,6 +101,9 @@ bool ScriptRunner::parse(const std::string& line, Command& command, std::string&
     const std::vector<std::string> w = words(line);
     if (w.empty()) {
         return true;
+    }
+    if (w[0] == "key") {
+        return parseKey(w, command, why);
     }
     for (const Syntax& syntax : syntaxes()) {
         if (w[0] != syntax.name) {
@@ -133,6 +156,8 @@ bool ScriptRunner::execute(const Command& command, bool& quit, std::string& mess
             host.touchMove({from.x + (to.x - from.x) * t, from.y + (to.y - from.y) * t});
         }
         host.touchUp(to);
+    } else if (name == "key") {
+        host.key(command.keyName);
     } else if (name == "background") {
         host.enterBackground();
     } else if (name == "foreground") {

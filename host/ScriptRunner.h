@@ -8,8 +8,8 @@
 class ScriptHost;
 
 // Runs script commands, one a line ('#' starts a comment):
-//   wait FRAMES | seconds S | tap X Y | drag X1 Y1 X2 Y2 FRAMES | background | foreground
-//   dump FILE | screenshot FILE | quit
+//   wait FRAMES | seconds S | tap X Y | drag X1 Y1 X2 Y2 FRAMES | key NAME | background
+//   foreground | dump FILE | screenshot FILE | quit
 class ScriptRunner {
 public:
     static constexpr int EXIT_BAD_LINE = 2;
@@ -20,7 +20,8 @@ public:
     struct Command {
         std::string name; // empty: a blank or comment line
         std::vector<double> numbers;
-        std::string path; // for dump and screenshot
+        std::string path;    // for dump and screenshot
+        std::string keyName; // for key
     };
     static bool parse(const std::string& line, Command& command, std::string& why);
 

@@ -20,6 +20,14 @@ void WebAudioBackend::playEffect(const std::string& path, bool loop, float pitch
     rekenAudioPlayEffect(path.c_str(), loop ? 1 : 0, pitch, pan, gain);
 }
 
+void WebAudioBackend::pauseAll() {
+    setPaused(true);
+}
+
+void WebAudioBackend::resumeAll() {
+    setPaused(false);
+}
+
 void WebAudioBackend::setPaused(bool paused) {
     rekenAudioSetPaused(paused ? 1 : 0);
 }

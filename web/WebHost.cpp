@@ -5,19 +5,13 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <cstdlib>
 #include <memory>
 
 #include "engine/base/Log.h"
-#include "engine/core/Application.h"
 #include "engine/core/SceneManager.h"
 #include "engine/core/TouchDispatcher.h"
 #include "engine/core/View.h"
-#include "engine/services/Assets.h"
-#include "engine/services/AudioEngine.h"
-#include "engine/services/DeviceInfo.h"
-#include "engine/services/SettingsStore.h"
 #include "host/GameStartup.h"
 #include "web/DurableSettingsBackend.h"
 #include "web/LocalStorageSettingsBackend.h"
@@ -214,13 +208,28 @@ void WebHost::pointer(PointerPhase phase, int id, engine::Vec2 framePixel) {
     }
 }
 
+void WebHost::key(KeyPhase phase, const std::string& name) {
+    switch (phase) {
+    case KeyPhase::Down:
+    case KeyPhase::Repeat:
+        keyboard.keyDown(name, phase == KeyPhase::Repeat);
+        break;
+    case KeyPhase::Up:
+        keyboard.keyUp(name);
+        break;
+    case KeyPhase::LetGo:
+        keyboard.cancel();
+        break;
+    }
+}
+
 void WebHost::setHidden(bool nowHidden) {
     if (nowHidden == hidden) {
         return;
     }
     hidden = nowHidden;
-    WebAudioBackend::setPaused(hidden);
     if (hidden) {
+        keyboard.cancel();
         GameStartup::enterBackground();
         return;
     }

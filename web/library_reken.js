@@ -4,10 +4,16 @@
 mergeInto(LibraryManager.library, {
   // Sound through Web Audio. Browsers allow an AudioContext to play only after a user gesture,
   // so it is made on the first tap; the music asked for before that is remembered and starts
-  // then. Sounds are decoded once from the packed files and kept.
+  // then. Sounds are decoded once from the packed files and kept; the first sound asked for
+  // from a folder has every sound of that folder decoded, so none waits for its decoder later.
+  // Everything plays into one output: a gain that leaves headroom, then a compressor set as a
+  // limiter, so sounds that start together stay below full scale. Music ramps in and out over
+  // a few milliseconds, so stopping or restarting it does not click.
   $RekenAudio__deps: ['$FS'],
   $RekenAudio: {
     context: null,
+    output: null,      // {input, limiter}: what every source connects to
+    decodedFolders: {},
     buffers: {},      // path -> AudioBuffer
     decoding: {},     // path -> Promise of an AudioBuffer (or null on failure)
     wantedMusic: null, // {path, loop}: what the game asked to play, whether heard yet or not
@@ -18,6 +24,26 @@ mergeInto(LibraryManager.library, {
     paused: false,
     // How late an effect may start after its decode finished before it is dropped.
     lateEffectMs: 300,
+    rampSeconds: 0.01,
+    // The compressor's automatic make-up gain lifts everything below its threshold by about
+    // 3.4 dB; with this headroom gain in front, sounds leave at 0.7 of their recorded level, as
+    // on the desktop, and the loudest moments of the game stay below the threshold.
+    headroom: 0.47,
+    limiterSettings: {threshold: -6, knee: 0, ratio: 20, attack: 0.001, release: 0.1},
+
+    // The output stage on any context (the page's, or an offline one to measure it).
+    makeOutput: function(context) {
+      var audio = RekenAudio;
+      var input = context.createGain();
+      input.gain.value = audio.headroom;
+      var limiter = context.createDynamicsCompressor();
+      Object.keys(audio.limiterSettings).forEach(function(name) {
+        limiter[name].value = audio.limiterSettings[name];
+      });
+      input.connect(limiter);
+      limiter.connect(context.destination);
+      return {input: input, limiter: limiter};
+    },
 
     unlock: function() {
       var audio = RekenAudio;
@@ -32,6 +58,7 @@ mergeInto(LibraryManager.library, {
           console.warn('Audio: no AudioContext: ' + e);
           return;
         }
+        audio.output = audio.makeOutput(audio.context);
         audio.startWantedMusic();
       }
       if (audio.context.state === 'suspended' && !audio.paused) {
@@ -39,8 +66,27 @@ mergeInto(LibraryManager.library, {
       }
     },
 
+    decodeFolderOf: function(path) {
+      var audio = RekenAudio;
+      var slash = path.lastIndexOf('/');
+      var folder = slash > 0 ? path.substring(0, slash) : '.';
+      if (audio.decodedFolders[folder]) {
+        return;
+      }
+      audio.decodedFolders[folder] = true;
+      var names;
+      try {
+        names = FS.readdir(folder);
+      } catch (e) {
+        return;
+      }
+      names.filter(function(name) { return /\.(mp3|wav|ogg|flac)$/i.test(name); })
+          .forEach(function(name) { audio.decode(folder + '/' + name); });
+    },
+
     decode: function(path) {
       var audio = RekenAudio;
+      audio.decodeFolderOf(path);
       if (audio.buffers[path]) {
         return Promise.resolve(audio.buffers[path]);
       }
@@ -67,15 +113,25 @@ mergeInto(LibraryManager.library, {
       return audio.decoding[path];
     },
 
+    // The music ramps out and then stops; a restart ramps the next source in beside it.
     stopMusicSource: function() {
       var audio = RekenAudio;
-      if (audio.musicSource) {
+      var playing = audio.musicSource;
+      if (playing) {
+        var now = audio.context.currentTime;
+        var level = playing.fader.gain;
+        level.cancelScheduledValues(now);
+        level.setValueAtTime(level.value, now);
+        level.linearRampToValueAtTime(0, now + audio.rampSeconds);
+        playing.onended = function() {
+          playing.disconnect();
+          playing.fader.disconnect();
+        };
         try {
-          audio.musicSource.stop();
+          playing.stop(now + 2 * audio.rampSeconds);
         } catch (e) {
           // already stopped
         }
-        audio.musicSource.disconnect();
         audio.musicSource = null;
       }
       audio.musicPath = '';
@@ -94,10 +150,15 @@ mergeInto(LibraryManager.library, {
         if (!buffer || token !== audio.musicToken) {
           return;
         }
-        var source = audio.context.createBufferSource();
+        var context = audio.context;
+        var source = context.createBufferSource();
         source.buffer = buffer;
         source.loop = wanted.loop;
-        source.connect(audio.context.destination);
+        source.fader = context.createGain();
+        source.fader.gain.setValueAtTime(0, context.currentTime);
+        source.fader.gain.linearRampToValueAtTime(1, context.currentTime + audio.rampSeconds);
+        source.connect(source.fader);
+        source.fader.connect(audio.output.input);
         source.start();
         audio.musicSource = source;
         audio.musicPath = wanted.path;
@@ -129,7 +190,7 @@ mergeInto(LibraryManager.library, {
         } else {
           source.connect(gainNode);
         }
-        gainNode.connect(context.destination);
+        gainNode.connect(audio.output.input);
         source.onended = function() {
           source.disconnect();
           gainNode.disconnect();
@@ -146,6 +207,15 @@ mergeInto(LibraryManager.library, {
         wantedMusic: audio.wantedMusic ? audio.wantedMusic.path : '',
         playingMusic: audio.musicPath,
         effectsStarted: audio.effectsStarted,
+        decoded: Object.keys(audio.buffers).sort(),
+        // The stages between the sources and the speakers, in order.
+        output: audio.output ? [audio.output.input, audio.output.limiter].map(function(node) {
+          return node.constructor.name;
+        }) : [],
+        limiter: audio.output ? Object.keys(audio.limiterSettings).reduce(function(all, name) {
+          all[name] = audio.output.limiter[name].value;
+          return all;
+        }, {}) : null,
       };
     },
   },
@@ -315,12 +385,49 @@ mergeInto(LibraryManager.library, {
     // Touch screens count a finger lifted, not put down, as the gesture that allows sound.
     window.addEventListener('touchend', function() { RekenAudio.unlock(); });
     window.addEventListener('keydown', function() { RekenAudio.unlock(); });
+    // Keys go to the game by SDL's names, as the desktop window gives them (phases: 0 down,
+    // 1 auto-repeat, 2 up, 3 let go without acting). Shortcuts with Ctrl, Alt or Meta stay the
+    // browser's.
+    function keyName(event) {
+      var code = event.code || '';
+      var match = /^Digit([0-9])$/.exec(code) || /^([0-9])$/.exec(code ? '' : event.key || '');
+      if (match) {
+        return match[1];
+      }
+      match = /^Numpad([0-9])$/.exec(code);
+      if (match) {
+        return 'Keypad ' + match[1];
+      }
+      var names = {
+        Enter: 'Return', NumpadEnter: 'Keypad Enter', Backspace: 'Backspace', Delete: 'Delete',
+        Escape: 'Escape', ArrowUp: 'Up', ArrowDown: 'Down', ArrowLeft: 'Left',
+        ArrowRight: 'Right', PageUp: 'PageUp', PageDown: 'PageDown',
+      };
+      return names[code] || (code ? '' : names[event.key] || '');
+    }
+    function sendKey(phase) {
+      return function(event) {
+        var name = keyName(event);
+        if (!name || event.ctrlKey || event.altKey || event.metaKey) {
+          return;
+        }
+        event.preventDefault();
+        Module['ccall']('rekenKey', null, ['number', 'string'],
+                        [phase === 0 && event.repeat ? 1 : phase, name]);
+      };
+    }
+    window.addEventListener('keydown', sendKey(0));
+    window.addEventListener('keyup', sendKey(2));
+    window.addEventListener('blur', function() {
+      Module['ccall']('rekenKey', null, ['number', 'string'], [3, '']);
+    });
     window.addEventListener('pagehide', function() { Module['_rekenPageHidden'](); });
   },
 
   rekenPageFirstFrame__deps: ['$RekenAudio'],
   rekenPageFirstFrame: function() {
     window.rekenAudioState = RekenAudio.state;
+    window.rekenAudioMakeOutput = RekenAudio.makeOutput;
     if (Module['onFirstFrame']) {
       Module['onFirstFrame']();
     }

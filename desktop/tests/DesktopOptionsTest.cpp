@@ -35,6 +35,7 @@ TEST(DesktopOptionsTest, WindowSizes) {
         if (c.accepted) {
             EXPECT_EQ(options.windowWidth, c.width);
             EXPECT_EQ(options.windowHeight, c.height);
+            EXPECT_TRUE(options.sizeGiven);
         } else {
             EXPECT_NE(error.find(c.text), std::string::npos) << error;
         }
@@ -47,6 +48,7 @@ TEST(DesktopOptionsTest, DefaultsAndBadArguments) {
     ASSERT_TRUE(parse({}, options, error));
     EXPECT_EQ(options.windowWidth, 480);
     EXPECT_EQ(options.windowHeight, 720);
+    EXPECT_FALSE(options.sizeGiven) << "the remembered size may be used";
     EXPECT_TRUE(options.script.empty());
 
     ASSERT_TRUE(parse({"--lang", "es", "--data-dir", "/d", "--assets", "/a", "--script", "-"},

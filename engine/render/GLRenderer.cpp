@@ -161,6 +161,27 @@ std::vector<std::uint8_t> withRepeatedEdges(const std::vector<std::uint8_t>& rgb
     return out;
 }
 
+// A side x side texture cleared to transparent and left bound, or 0 when GL has no room for it.
+GLuint makeEmptyPage(int side) {
+    while (glGetError() != GL_NO_ERROR) {
+        // Earlier errors are not this page's.
+    }
+    GLuint texture = makeTexture(side, side, nullptr);
+    // Cleared in strips, so that no texel is undefined and no page-sized buffer is needed (a
+    // browser's heap would have to grow for it).
+    constexpr int STRIP_ROWS = 64;
+    const std::vector<std::uint8_t> clear(static_cast<std::size_t>(side) * STRIP_ROWS * 4, 0);
+    for (int row = 0; row < side; row += STRIP_ROWS) {
+        glTexSubImage2D(GL_TEXTURE_2D, 0, 0, row, side, std::min(STRIP_ROWS, side - row), GL_RGBA,
+                        GL_UNSIGNED_BYTE, clear.data());
+    }
+    if (glGetError() != GL_NO_ERROR) {
+        glDeleteTextures(1, &texture);
+        return 0;
+    }
+    return texture;
+}
+
 bool outsideOf(const DrawQuad& quad, const Rect& visible) {
     float minX = quad.corners[0].x, maxX = minX, minY = quad.corners[0].y, maxY = minY;
     for (const Vec2& corner : quad.corners) {
@@ -180,10 +201,6 @@ Rect intersection(const Rect& a, const Rect& b) {
     const float maxY = std::min(a.getMaxY(), b.getMaxY());
     return {minX, minY, std::max(0.0f, maxX - minX), std::max(0.0f, maxY - minY)};
 }
-
-// Solid quads in a page sample the middle of this white block; its outer texels keep the
-// filter from reaching past it.
-constexpr int WHITE_BLOCK_SIDE = 4;
 
 } // namespace
 
@@ -262,6 +279,7 @@ void GLRenderer::shutdown() {
     }
     placements.clear();
     freePlacements.clear();
+    packer.clear();
     pages.clear();
     if (whiteTexture != 0) {
         glDeleteTextures(1, &whiteTexture);
@@ -296,12 +314,8 @@ void GLRenderer::releasePlacement(std::size_t index) {
     Placement& placement = placements[index];
     if (placement.storage == Storage::Own) {
         glDeleteTextures(1, &placement.texture);
-    } else if (placement.storage == Storage::Atlas) {
-        AtlasPage& page = pages[placement.page];
-        page.freed.push_back(placement.slot);
-        if (--page.images == 0) {
-            freePage(page);
-        }
+    } else if (placement.storage == Storage::Atlas && packer.release(placement.slot)) {
+        deletePageTexture(placement.slot.page);
     }
     placement = Placement{};
     freePlacements.push_back(index);
@@ -318,8 +332,7 @@ std::size_t GLRenderer::newPlacement() {
 }
 
 int GLRenderer::getAtlasPageCount() const {
-    return static_cast<int>(std::count_if(pages.begin(), pages.end(),
-                                          [](const AtlasPage& page) { return page.texture != 0; }));
+    return packer.getOpenPageCount();
 }
 
 unsigned GLRenderer::glTextureOf(const Texture& texture) const {
@@ -330,150 +343,49 @@ unsigned GLRenderer::glTextureOf(const Texture& texture) const {
     return placements[handle - 1].texture;
 }
 
-void GLRenderer::Skyline::reset(int side) {
-    runs.assign(1, Run{0, 0, side});
-}
-
-// Bottom-left: the lowest place, leftmost among equals, where the area rests on the skyline.
-bool GLRenderer::Skyline::place(int width, int height, int side, Area& placed) {
-    int bestY = side, bestX = 0;
-    std::size_t bestRun = runs.size();
-    for (std::size_t i = 0; i < runs.size() && runs[i].x + width <= side; ++i) {
-        int top = 0;
-        for (std::size_t j = i; j < runs.size() && runs[j].x < runs[i].x + width; ++j) {
-            top = std::max(top, runs[j].y);
-        }
-        if (top + height <= side && top < bestY) {
-            bestY = top;
-            bestX = runs[i].x;
-            bestRun = i;
-        }
-    }
-    if (bestRun == runs.size()) {
-        return false;
-    }
-    placed = {bestX, bestY, width, height};
-    // The new run covers [bestX, bestX + width); runs under it go, one reaching past is cut.
-    const int right = bestX + width;
-    runs.insert(runs.begin() + static_cast<std::ptrdiff_t>(bestRun),
-                Run{bestX, bestY + height, width});
-    std::size_t next = bestRun + 1;
-    while (next < runs.size() && runs[next].x < right) {
-        const int end = runs[next].x + runs[next].width;
-        if (end <= right) {
-            runs.erase(runs.begin() + static_cast<std::ptrdiff_t>(next));
-        } else {
-            runs[next].x = right;
-            runs[next].width = end - right;
-            break;
-        }
-    }
-    for (std::size_t i = 1; i < runs.size();) {
-        if (runs[i - 1].y == runs[i].y) {
-            runs[i - 1].width += runs[i].width;
-            runs.erase(runs.begin() + static_cast<std::ptrdiff_t>(i));
-        } else {
-            ++i;
-        }
-    }
-    return true;
-}
-
-int GLRenderer::newPage() {
-    auto unused = std::find_if(pages.begin(), pages.end(),
-                               [](const AtlasPage& page) { return page.texture == 0; });
-    const std::size_t index =
-        unused != pages.end() ? static_cast<std::size_t>(unused - pages.begin()) : pages.size();
-    while (glGetError() != GL_NO_ERROR) {
-        // Earlier errors are not this page's.
-    }
-    GLuint texture = makeTexture(ATLAS_PAGE_SIDE, ATLAS_PAGE_SIDE, nullptr);
-    // Cleared to transparent in strips, so that no texel is undefined and no page-sized buffer
-    // is needed (a browser's heap would have to grow for it).
-    constexpr int STRIP_ROWS = 64;
-    const std::vector<std::uint8_t> clear(
-        static_cast<std::size_t>(ATLAS_PAGE_SIDE) * STRIP_ROWS * 4, 0);
-    for (int row = 0; row < ATLAS_PAGE_SIDE; row += STRIP_ROWS) {
-        glTexSubImage2D(GL_TEXTURE_2D, 0, 0, row, ATLAS_PAGE_SIDE, STRIP_ROWS, GL_RGBA,
-                        GL_UNSIGNED_BYTE, clear.data());
-    }
-    if (glGetError() != GL_NO_ERROR) {
+bool GLRenderer::makePageTexture(std::size_t page) {
+    const GLuint texture = makeEmptyPage(ATLAS_PAGE_SIDE);
+    if (texture == 0) {
         logWarning(
             "GLRenderer: no room for another %d x %d atlas page, images get textures of their own",
             ATLAS_PAGE_SIDE, ATLAS_PAGE_SIDE);
-        glDeleteTextures(1, &texture);
-        return -1;
+        return false;
     }
-    if (index == pages.size()) {
-        pages.emplace_back();
-    }
-    AtlasPage& page = pages[index];
-    page.texture = texture;
-    page.skyline.reset(ATLAS_PAGE_SIDE);
-    page.freed.clear();
-    page.images = 0;
-    Area white;
-    page.skyline.place(WHITE_BLOCK_SIDE, WHITE_BLOCK_SIDE, ATLAS_PAGE_SIDE, white);
-    const std::vector<std::uint8_t> whitePixels(WHITE_BLOCK_SIDE * WHITE_BLOCK_SIDE * 4, 255);
+    // Solid quads sample the middle of the white block; its outer texels keep the filter from
+    // reaching past it.
+    const PixelArea white = packer.getWhiteBlock(page);
+    const std::vector<std::uint8_t> whitePixels(
+        static_cast<std::size_t>(white.width) * static_cast<std::size_t>(white.height) * 4, 255);
     glTexSubImage2D(GL_TEXTURE_2D, 0, white.x, white.y, white.width, white.height, GL_RGBA,
                     GL_UNSIGNED_BYTE, whitePixels.data());
-    page.whiteU = (static_cast<float>(white.x) + WHITE_BLOCK_SIDE / 2.0f) / ATLAS_PAGE_SIDE;
-    page.whiteV = (static_cast<float>(white.y) + WHITE_BLOCK_SIDE / 2.0f) / ATLAS_PAGE_SIDE;
-    return static_cast<int>(index);
+    const auto middle = [](int from, int length) {
+        return (static_cast<float>(from) + static_cast<float>(length) / 2.0f) / ATLAS_PAGE_SIDE;
+    };
+    if (page >= pages.size()) {
+        pages.resize(page + 1);
+    }
+    pages[page] = {texture, middle(white.x, white.width), middle(white.y, white.height)};
+    return true;
 }
 
-void GLRenderer::freePage(AtlasPage& page) {
-    if (page.texture != 0) {
-        glDeleteTextures(1, &page.texture);
+void GLRenderer::deletePageTexture(std::size_t page) {
+    if (page < pages.size()) {
+        glDeleteTextures(1, &pages[page].texture);
+        pages[page] = AtlasPage{};
     }
-    page = AtlasPage{};
 }
 
-int GLRenderer::placeInAtlas(int width, int height, Area& slot) {
-    for (std::size_t index = 0; index < pages.size(); ++index) {
-        AtlasPage& page = pages[index];
-        if (page.texture == 0) {
-            continue;
-        }
-        // The smallest freed slot that takes it; what is left beside and above stays free.
-        auto best = page.freed.end();
-        for (auto it = page.freed.begin(); it != page.freed.end(); ++it) {
-            if (it->width >= width && it->height >= height &&
-                (best == page.freed.end() || it->width * it->height < best->width * best->height)) {
-                best = it;
-            }
-        }
-        if (best != page.freed.end()) {
-            const Area found = *best;
-            page.freed.erase(best);
-            slot = {found.x, found.y, width, height};
-            if (found.width > width) {
-                page.freed.push_back({found.x + width, found.y, found.width - width, height});
-            }
-            if (found.height > height) {
-                page.freed.push_back(
-                    {found.x, found.y + height, found.width, found.height - height});
-            }
-            return static_cast<int>(index);
-        }
-        if (page.skyline.place(width, height, ATLAS_PAGE_SIDE, slot)) {
-            return static_cast<int>(index);
-        }
+std::optional<AtlasPacker::Slot> GLRenderer::placeInAtlas(int width, int height) {
+    if (!atlasEnabled) {
+        return std::nullopt;
     }
-    const int index = newPage();
-    if (index < 0) {
-        return -1;
+    std::optional<AtlasPacker::Slot> slot = packer.place(width, height);
+    const bool pageHasTexture = slot && slot->page < pages.size() && pages[slot->page].texture != 0;
+    if (slot && !pageHasTexture && !makePageTexture(slot->page)) {
+        packer.release(*slot); // closes the page it opened
+        return std::nullopt;
     }
-    return pages[static_cast<std::size_t>(index)].skyline.place(width, height, ATLAS_PAGE_SIDE,
-                                                                slot)
-               ? index
-               : -1;
-}
-
-bool GLRenderer::fitsAtlas(const Image& image) const {
-    constexpr long LARGEST_AREA = static_cast<long>(ATLAS_PAGE_SIDE) * ATLAS_PAGE_SIDE / 8;
-    return atlasEnabled && image.width <= ATLAS_MAX_SIDE && image.height <= ATLAS_MAX_SIDE &&
-           static_cast<long>(image.width) * image.height <= LARGEST_AREA;
+    return slot;
 }
 
 const GLRenderer::Placement* GLRenderer::upload(const Texture& texture) {
@@ -489,28 +401,23 @@ const GLRenderer::Placement* GLRenderer::upload(const Texture& texture) {
         placement.texture = whiteTexture;
     } else {
         const std::vector<std::uint8_t> texels = premultiplied(image);
-        Area slot;
-        const int page = fitsAtlas(image) ? placeInAtlas(image.width + 2 * ATLAS_PADDING,
-                                                         image.height + 2 * ATLAS_PADDING, slot)
-                                          : -1;
-        if (page >= 0) {
-            AtlasPage& atlas = pages[static_cast<std::size_t>(page)];
+        if (const std::optional<AtlasPacker::Slot> slot = placeInAtlas(image.width, image.height)) {
+            const unsigned pageTexture = pages[slot->page].texture;
+            const PixelArea area = slot->area, inner = slot->image();
             const std::vector<std::uint8_t> padded =
                 withRepeatedEdges(texels, image.width, image.height, ATLAS_PADDING);
-            glBindTexture(GL_TEXTURE_2D, atlas.texture);
+            glBindTexture(GL_TEXTURE_2D, pageTexture);
             glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-            glTexSubImage2D(GL_TEXTURE_2D, 0, slot.x, slot.y, slot.width, slot.height, GL_RGBA,
+            glTexSubImage2D(GL_TEXTURE_2D, 0, area.x, area.y, area.width, area.height, GL_RGBA,
                             GL_UNSIGNED_BYTE, padded.data());
-            ++atlas.images;
             constexpr float SIDE = ATLAS_PAGE_SIDE;
             placement.storage = Storage::Atlas;
-            placement.texture = atlas.texture;
-            placement.page = static_cast<std::size_t>(page);
-            placement.slot = slot;
-            placement.uOffset = static_cast<float>(slot.x + ATLAS_PADDING) / SIDE;
-            placement.vOffset = static_cast<float>(slot.y + ATLAS_PADDING) / SIDE;
-            placement.uScale = static_cast<float>(image.width) / SIDE;
-            placement.vScale = static_cast<float>(image.height) / SIDE;
+            placement.texture = pageTexture;
+            placement.slot = *slot;
+            placement.uOffset = static_cast<float>(inner.x) / SIDE;
+            placement.vOffset = static_cast<float>(inner.y) / SIDE;
+            placement.uScale = static_cast<float>(inner.width) / SIDE;
+            placement.vScale = static_cast<float>(inner.height) / SIDE;
         } else {
             placement.storage = Storage::Own;
             placement.texture = makeTexture(image.width, image.height, texels.data());

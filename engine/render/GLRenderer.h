@@ -1,15 +1,16 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "engine/base/Geometry.h"
+#include "engine/render/AtlasPacker.h"
 #include "engine/render/DrawList.h"
 
 namespace engine {
 
-class Image;
 class Texture;
 
 // Draws a draw list with OpenGL ES 2 level GL into whatever framebuffer is bound. The host makes
@@ -34,9 +35,9 @@ class Texture;
 // shares.
 class GLRenderer {
 public:
-    static constexpr int ATLAS_PAGE_SIDE = 2048;
-    static constexpr int ATLAS_MAX_SIDE = 1024;
-    static constexpr int ATLAS_PADDING = 2;
+    static constexpr int ATLAS_PAGE_SIDE = AtlasPacker::PAGE_SIDE;
+    static constexpr int ATLAS_MAX_SIDE = AtlasPacker::MAX_SIDE;
+    static constexpr int ATLAS_PADDING = AtlasPacker::PADDING;
 
     GLRenderer() = default;
     ~GLRenderer();
@@ -83,25 +84,9 @@ private:
         std::size_t firstQuad = 0;
         std::size_t quadCount = 0;
     };
-    // A rectangle of page pixels.
-    struct Area {
-        int x = 0, y = 0, width = 0, height = 0;
-    };
-    // Bottom-left skyline packing: the top edge of what is placed, as runs left to right.
-    struct Skyline {
-        struct Run {
-            int x, y, width;
-        };
-        std::vector<Run> runs;
-
-        void reset(int side);
-        bool place(int width, int height, int side, Area& placed);
-    };
+    // The GL side of an atlas page; the packer decides what goes where.
     struct AtlasPage {
         unsigned texture = 0; // 0: not in use
-        Skyline skyline;
-        std::vector<Area> freed; // slots of dropped images, reused when a new one fits
-        int images = 0;
         float whiteU = 0, whiteV = 0;
     };
     // Own: a GL texture of its own; Atlas: a slot in a page; Solid: no pixels, drawn white.
@@ -111,20 +96,18 @@ private:
         const Texture* owner = nullptr; // null: a free entry
         Storage storage = Storage::Own;
         unsigned texture = 0;
-        std::size_t page = 0; // for Atlas
-        Area slot;            // for Atlas: the slot with its padding
+        AtlasPacker::Slot slot; // for Atlas
         float uOffset = 0, vOffset = 0, uScale = 1, vScale = 1;
     };
 
     const Placement* placementFor(const Texture& texture);
     const Placement* upload(const Texture& texture);
-    bool fitsAtlas(const Image& image) const;
-    // The page that took a slot of this size (with padding), or -1.
-    int placeInAtlas(int width, int height, Area& slot);
-    int newPage();
+    // A slot on a page with a GL texture for an image of this size, or nothing.
+    std::optional<AtlasPacker::Slot> placeInAtlas(int width, int height);
+    bool makePageTexture(std::size_t page);
+    void deletePageTexture(std::size_t page);
     const AtlasPage* pageOfTexture(unsigned texture) const;
     const AtlasPage* firstPageInUse() const;
-    void freePage(AtlasPage& page);
     std::size_t newPlacement();
     void releasePlacement(std::size_t index);
     Scissor scissorFor(const Rect& clip, float scaleX, float scaleY) const;
@@ -148,7 +131,8 @@ private:
     bool hookedIntoCache = false;
     std::vector<Placement> placements;
     std::vector<std::size_t> freePlacements;
-    std::vector<AtlasPage> pages;
+    AtlasPacker packer;
+    std::vector<AtlasPage> pages; // by the packer's page numbers
     std::vector<Vertex> vertices;
     std::vector<Batch> batches;
     DrawList sceneList; // kept between frames so its storage is reused

@@ -27,6 +27,9 @@ AudioEngine& AudioEngine::getInstance() {
 
 void AudioEngine::setBackend(std::unique_ptr<AudioBackend> backend) {
     output = std::move(backend);
+    if (output && paused) {
+        output->pauseAll();
+    }
 }
 
 void AudioEngine::playBackgroundMusic(const std::string& name, bool loop) {
@@ -62,8 +65,28 @@ void AudioEngine::playEffect(const std::string& name, bool loop, float pitch, fl
         logWarning("Audio: effect \"%s\" not found", name.c_str());
         return;
     }
-    if (output) {
+    if (output && !paused) {
         output->playEffect(path, loop, pitch, pan, gain);
+    }
+}
+
+void AudioEngine::pauseAll() {
+    if (paused) {
+        return;
+    }
+    paused = true;
+    if (output) {
+        output->pauseAll();
+    }
+}
+
+void AudioEngine::resumeAll() {
+    if (!paused) {
+        return;
+    }
+    paused = false;
+    if (output) {
+        output->resumeAll();
     }
 }
 

@@ -108,6 +108,32 @@ TEST(AssetFiles, ImagesHaveTheSizesTheScreensAreLaidOutFor) {
     EXPECT_LT(decoded("hd", "keynumber.png").height, 96);
 }
 
+// The title's letters are fitted inside their image: nothing of them touches its border, where
+// the screens would cut them off.
+TEST(AssetFiles, TitleLettersKeepClearOfTheirImageBorder) {
+    for (const char* folder : folders) {
+        for (const char* name : {"titel_nl.png", "titel_en.png", "titel_es.png"}) {
+            SCOPED_TRACE(std::string(folder) + "/" + name);
+            const engine::Image image = decoded(folder, name);
+            ASSERT_GT(image.width, 2);
+            int inkOnBorder = 0;
+            int ink = 0;
+            for (int y = 0; y < image.height; ++y) {
+                for (int x = 0; x < image.width; ++x) {
+                    const bool drawn =
+                        image.rgba[(static_cast<size_t>(y) * image.width + x) * 4 + 3] > 0;
+                    const bool border =
+                        x == 0 || y == 0 || x == image.width - 1 || y == image.height - 1;
+                    ink += drawn ? 1 : 0;
+                    inkOnBorder += drawn && border ? 1 : 0;
+                }
+            }
+            EXPECT_EQ(inkOnBorder, 0);
+            EXPECT_GT(ink, image.width * image.height / 10) << "the letters are drawn";
+        }
+    }
+}
+
 TEST(AssetFiles, SoundsAreMp3OrWavAsTheirNamesSay) {
     for (const std::string& name : listedNames()) {
         const std::string bytes = readBytes(assetsDir / "hd" / name);

@@ -18,6 +18,8 @@
 #include <unistd.h>
 #include <vector>
 
+#include "game/RekenTafelLayer.h"
+
 extern char** environ;
 
 namespace {
@@ -440,6 +442,149 @@ TEST_F(HeadlessHostTest, BackgroundSavesAtOnceAndStandardInputIsReadAsItArrives)
     ASSERT_TRUE(host.command("foreground"));
     ASSERT_TRUE(host.command("quit"));
     EXPECT_EQ(host.finish(), 0);
+}
+
+// The text of the label with a tag in a scene dump, or empty.
+std::string dumpedText(const std::string& dump, int tag) {
+    const size_t node = dump.find("\"tag\":" + std::to_string(tag) + ",");
+    const size_t text = node == std::string::npos ? node : dump.find("\"text\":\"", node);
+    if (text == std::string::npos) {
+        return "";
+    }
+    const size_t from = text + 8;
+    return dump.substr(from, dump.find('"', from) - from);
+}
+
+// "7 x 3 = ?" and the like, worked out.
+int worked(const std::string& question) {
+    int a = 0, b = 0;
+    char op = 0;
+    if (std::sscanf(question.c_str(), "%d %c %d", &a, &op, &b) != 3) {
+        ADD_FAILURE() << "not an exercise: " << question;
+        return -1;
+    }
+    switch (op) {
+    case '+':
+        return a + b;
+    case '-':
+        return a - b;
+    case 'x':
+        return a * b;
+    default:
+        return b != 0 ? a / b : -1;
+    }
+}
+
+class KeyboardHostTest : public HeadlessHostTest {
+protected:
+    // The exercise on screen, read from a dump as a player reads the screen.
+    std::string shown(InteractiveHost& host, int tag) {
+        EXPECT_TRUE(host.command("dump " + path("screen.json")));
+        return dumpedText(readFile(path("screen.json")), tag);
+    }
+    void keys(InteractiveHost& host, const std::vector<std::string>& names) {
+        for (const std::string& name : names) {
+            ASSERT_TRUE(host.command("key " + name)) << name;
+        }
+    }
+};
+
+TEST_F(KeyboardHostTest, KeysAlonePlayAButtonLevelAndAKeypadLevel) {
+    InteractiveHost host(path("data"));
+    ASSERT_TRUE(host.started());
+    keys(host, {"Return"}); // the title's start button
+    ASSERT_TRUE(host.command("seconds 1.5"));
+    keys(host, {"Return", "Return"}); // the highlight shows level 1, then starts it
+    ASSERT_TRUE(host.command("seconds 1"));
+    ASSERT_EQ(shown(host, RekenTafelLayer::TAG_PROGRESS), "1/10");
+
+    // Answer buttons: by their digits, and by the highlight (which starts on the top one).
+    for (int i = 0; i < 10; ++i) {
+        const int right = worked(shown(host, RekenTafelLayer::TAG_QUESTION));
+        int button = 0;
+        while (button < 3 &&
+               shown(host, RekenTafelLayer::TAG_FIRST_CHOICE + button) != std::to_string(right)) {
+            ++button;
+        }
+        ASSERT_LT(button, 3) << "no right answer offered";
+        if (i % 2 == 0) {
+            keys(host, {std::to_string(button + 1)});
+        } else {
+            keys(host, {"Down", "Up", "Up"}); // to the top, wherever it was
+            for (int step = 0; step < button; ++step) {
+                keys(host, {"Down"});
+            }
+            keys(host, {"Return"});
+        }
+    }
+    keys(host, {"Return"}); // the completion's button
+    ASSERT_TRUE(host.command("seconds 1.5"));
+    keys(host, {"Return"}); // the results' button
+    ASSERT_TRUE(host.command("seconds 1.5"));
+    keys(host, {"Right", "Return"}); // level 2, now unlocked and highlighted first
+    ASSERT_TRUE(host.command("seconds 1"));
+
+    for (int i = 0; i < 10; ++i) {
+        ASSERT_TRUE(host.command("seconds 0.7")); // the keypad springs back into place
+        for (char digit : std::to_string(worked(shown(host, RekenTafelLayer::TAG_QUESTION)))) {
+            keys(host, {std::string(1, digit)});
+        }
+        keys(host, {i % 2 == 0 ? "Return" : "Keypad Enter"});
+    }
+    keys(host, {"Return"});
+    ASSERT_TRUE(host.command("seconds 1.5"));
+    keys(host, {"Escape"}); // the results' way back
+    ASSERT_TRUE(host.command("seconds 1.5"));
+    ASSERT_TRUE(host.command("quit"));
+    EXPECT_EQ(host.finish(), 0);
+
+    const std::map<std::string, int> saved = settings();
+    EXPECT_EQ(saved.at("unlocklevel"), 3) << "both levels played without a mistake";
+    EXPECT_GT(saved.at("starsperlevel0"), 0);
+    EXPECT_GT(saved.at("starsperlevel1"), 0);
+    EXPECT_GT(saved.at("highscore1"), 0);
+}
+
+} // namespace
+
+namespace {
+
+// Two hosts on one data folder at once: the second is refused while the first runs, so the two
+// never write the same files.
+TEST_F(HeadlessHostTest, ASecondHostOnTheSameDataFolderIsRefused) {
+    InteractiveHost first(path("data"));
+    ASSERT_TRUE(first.started());
+    ASSERT_TRUE(first.command("wait 1"));
+    const HostRun second = run("--lang en --autoplay 1");
+    EXPECT_EQ(second.status, 1) << second.err;
+    EXPECT_NE(second.err.find("the data folder " + path("data") + " is in use"), std::string::npos)
+        << second.err;
+    EXPECT_EQ(second.out.find("autoplay:"), std::string::npos);
+    ASSERT_TRUE(first.command("quit"));
+    EXPECT_EQ(first.finish(), 0);
+    EXPECT_EQ(run("--lang en --autoplay 1").status, 0) << "free again once the first has ended";
+}
+
+// Random taps, drags and trips to the background all over the screen, between right answers:
+// nothing crashes (the sanitizer build runs this too) and the progress file stays valid.
+TEST_F(HeadlessHostTest, AMonkeyCrashesNothingAndLeavesAValidProgressFile) {
+    const HostRun r = run("--lang en --monkey 20000 --seed 3");
+    ASSERT_EQ(r.status, 0) << r.err;
+    long taps = 0, drags = 0, backgrounds = 0, frames = 0;
+    int levels = 0, unlocks = 0, unlock = 0;
+    char verdict[16] = {};
+    ASSERT_EQ(std::sscanf(r.out.c_str(),
+                          "monkey: %ld taps, %ld drags, %ld backgrounds over %ld frames; %d levels "
+                          "finished, %d unlocks (unlock level %d); progress file %15s",
+                          &taps, &drags, &backgrounds, &frames, &levels, &unlocks, &unlock,
+                          verdict),
+              8)
+        << r.out;
+    EXPECT_EQ(taps + drags + backgrounds, 20000);
+    EXPECT_GT(levels, 0) << "levels were finished between the random taps";
+    EXPECT_GT(unlocks, 0) << "and some of them faultless";
+    EXPECT_STREQ(verdict, "valid");
+    EXPECT_EQ(settings().at("unlocklevel"), unlock);
 }
 
 } // namespace

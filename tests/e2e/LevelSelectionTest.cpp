@@ -25,8 +25,8 @@ const engine::Vec2 GONE_LEFT{-160, 240};
 // Inside the arrows' images (48 wide) but off the tiles beside them.
 const engine::Vec2 PREVIOUS_ARROW{5, 240};
 const engine::Vec2 NEXT_ARROW{315, 240};
-constexpr int TAG_STARS_TOTAL = 50005;
-constexpr int TAG_POINTS_TOTAL = 50006;
+constexpr int TAG_STARS_TOTAL = RekenSelectLevel::TAG_STARS_TOTAL;
+constexpr int TAG_POINTS_TOTAL = RekenSelectLevel::TAG_POINTS_TOTAL;
 
 ::testing::AssertionResult isAt(const engine::Node* node, engine::Vec2 expected) {
     if (node == nullptr) {

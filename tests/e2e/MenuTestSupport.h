@@ -26,6 +26,8 @@
 #include "engine/services/AudioEngine.h"
 #include "engine/services/Jni.h"
 #include "game/Random.h"
+#include "game/RekenIntro.h"
+#include "game/RekenSelectLevel.h"
 
 #ifdef ENGINE_HAVE_JNI
 
@@ -249,8 +251,8 @@ inline std::vector<std::string> musicStarted() {
 // The game launched with the recording Java VM in place.
 class MenuFixture : public GameFixture {
 protected:
-    static constexpr engine::Vec2 START_BUTTON{240, 240};
-    static constexpr engine::Vec2 MENU_BUTTON{25, 455};
+    static constexpr engine::Vec2 START_BUTTON = RekenIntro::START_BUTTON_POSITION;
+    static constexpr engine::Vec2 MENU_BUTTON = RekenSelectLevel::MENU_BUTTON_POSITION;
 
     void SetUp() override {
         GameFixture::SetUp();

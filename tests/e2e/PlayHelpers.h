@@ -18,9 +18,9 @@
 // The play screen's layers and the ways a child answers, on top of the game fixture.
 class PlayFixture : public GameFixture {
 protected:
-    static constexpr engine::Vec2 CHOICE_BUTTONS[3] = {{160, 240}, {160, 192}, {160, 144}};
-    static constexpr engine::Vec2 EXIT_BUTTON{270, 420};
-    static constexpr engine::Vec2 CONTINUE_BUTTON{160, 240};
+    static constexpr const engine::Vec2* CHOICE_BUTTONS = RekenTafelLayer::CHOICE_POSITIONS;
+    static constexpr engine::Vec2 EXIT_BUTTON = RekenTafelLayer::EXIT_BUTTON_POSITION;
+    static constexpr engine::Vec2 CONTINUE_BUTTON = RekenTafelLayer::CONTINUE_BUTTON_POSITION;
 
     RekenTafelLayer* play() const {
         return dynamic_cast<RekenTafelLayer*>(layer("RekenTafelLayer"));

@@ -2,16 +2,17 @@
 
 #include "engine/scene/ImageMenuItem.h"
 #include "engine/scene/Menu.h"
+#include "game/RekenTafelLayer.h"
 #include "game/Status.h"
 
 namespace {
 
 using engine::AudioEvent;
 
-constexpr int TAG_TIMER = 2000;
-constexpr int TAG_PROGRESS = 2001;
-constexpr int TAG_QUESTION = 2002;
-constexpr int TAG_CHOICE_1 = 2003;
+constexpr int TAG_TIMER = RekenTafelLayer::TAG_TIMER;
+constexpr int TAG_PROGRESS = RekenTafelLayer::TAG_PROGRESS;
+constexpr int TAG_QUESTION = RekenTafelLayer::TAG_QUESTION;
+constexpr int TAG_CHOICE_1 = RekenTafelLayer::TAG_FIRST_CHOICE;
 
 // The answer buttons of the play layer ("keynumber.png" items), in the order they were added.
 std::vector<engine::ImageMenuItem*> answerButtons(const engine::Node* play) {

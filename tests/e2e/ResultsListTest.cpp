@@ -11,7 +11,7 @@
 
 namespace {
 
-constexpr engine::Vec2 SELECT_LEVEL_BUTTON{290, 450};
+constexpr engine::Vec2 SELECT_LEVEL_BUTTON = RekenResult::SELECT_LEVEL_BUTTON_POSITION;
 
 class ResultsListTest : public PlayFixture {
 protected:

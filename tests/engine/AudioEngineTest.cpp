@@ -54,6 +54,8 @@ public:
                     float gain) override {
         calls.push_back(describeCall("effect", path, loop, pitch, pan, gain));
     }
+    void pauseAll() override { calls.push_back("pause"); }
+    void resumeAll() override { calls.push_back("resume"); }
 
 private:
     std::vector<std::string>& calls;
@@ -80,6 +82,7 @@ protected:
     }
     void TearDown() override {
         setLogSink(previousSink);
+        audio.resumeAll();
         audio.setBackend(nullptr);
         audio.stopBackgroundMusic();
         audio.clearEvents();
@@ -164,6 +167,44 @@ TEST_F(AudioEngineTest, NameThatDoesNotResolveIsRecordedLoggedAndKeptFromTheBack
         }
     }
     EXPECT_TRUE(calls.empty());
+}
+
+TEST_F(AudioEngineTest, PausedEffectsAreRecordedButNotPlayedAndMusicWaitsForTheResume) {
+    std::vector<std::string> calls;
+    audio.setBackend(std::make_unique<RecordingBackend>(calls));
+    audio.playBackgroundMusic("tafels3.mp3", true);
+
+    audio.pauseAll();
+    audio.pauseAll();
+    EXPECT_TRUE(audio.isPaused());
+    audio.playEffect("cartoon019.mp3");
+    audio.playBackgroundMusic("superstager.mp3", true);
+    audio.resumeAll();
+    audio.resumeAll();
+    EXPECT_FALSE(audio.isPaused());
+    audio.playEffect("tik.wav");
+
+    EXPECT_EQ(calls, (std::vector<std::string>{
+                         describeCall("music", pathOf("tafels3.mp3"), true),
+                         "pause",
+                         describeCall("music", pathOf("superstager.mp3"), true),
+                         "resume",
+                         describeCall("effect", pathOf("tik.wav"), false),
+                     }))
+        << "each state change reaches the backend once; the paused effect does not";
+    EXPECT_EQ(describeAll(audio.events()),
+              (std::vector<std::string>{describeCall("music", "tafels3.mp3", true),
+                                        describeCall("effect", "cartoon019.mp3", false),
+                                        describeCall("music", "superstager.mp3", true),
+                                        describeCall("effect", "tik.wav", false)}));
+}
+
+TEST_F(AudioEngineTest, ABackendSetWhilePausedStartsPaused) {
+    std::vector<std::string> calls;
+    audio.pauseAll();
+    audio.setBackend(std::make_unique<RecordingBackend>(calls));
+    audio.resumeAll();
+    EXPECT_EQ(calls, (std::vector<std::string>{"pause", "resume"}));
 }
 
 } // namespace

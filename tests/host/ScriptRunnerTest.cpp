@@ -29,6 +29,10 @@ TEST(ScriptRunnerTest, ABadLineSaysWhy) {
         {"drag 0 0 10", "drag needs X1 Y1 X2 Y2 FRAMES"},
         {"dump", "dump needs FILE"},
         {"quit now", "quit takes no arguments"},
+        {"key", "key needs NAME"},
+        {"key F13", "unknown key 'F13'"},
+        {"key return", "unknown key 'return'"},
+        {"key Keypad  Eleven", "unknown key 'Keypad Eleven'"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.line);
@@ -47,6 +51,8 @@ TEST(ScriptRunnerTest, GoodLinesParse) {
     EXPECT_EQ(command.numbers, (std::vector<double>{1, 2.5, -3, 4, 5}));
     ASSERT_TRUE(ScriptRunner::parse("dump /tmp/x.json", command, why));
     EXPECT_EQ(command.path, "/tmp/x.json");
+    ASSERT_TRUE(ScriptRunner::parse("key Keypad   Enter # two words", command, why)) << why;
+    EXPECT_EQ(command.keyName, "Keypad Enter");
     ASSERT_TRUE(ScriptRunner::parse("# only a comment", command, why));
     EXPECT_TRUE(command.name.empty());
 }
@@ -58,6 +64,8 @@ public:
     void touchDown(engine::Vec2 p) override { log << "down " << p.x << "," << p.y << ";"; }
     void touchMove(engine::Vec2 p) override { log << "move " << p.x << "," << p.y << ";"; }
     void touchUp(engine::Vec2 p) override { log << "up " << p.x << "," << p.y << ";"; }
+    void keyDown(const std::string& name) override { log << "key down " << name << ";"; }
+    void keyUp(const std::string& name) override { log << "key up " << name << ";"; }
     void enterBackground() override { log << "background;"; }
     void enterForeground() override { log << "foreground;"; }
     bool writeDump(const std::string& path, std::string& error) const override {
@@ -70,11 +78,12 @@ public:
 TEST(ScriptRunnerTest, CommandsReachTheHostAndAFailureStopsTheRun) {
     RecordingHost host;
     ScriptRunner runner(host, {});
-    std::istringstream script("wait 2\nseconds 0.5\ntap 1 2\ndrag 0 0 10 20 2\nbackground\n"
-                              "foreground\ndump /nowhere/x\nwait 99\n");
+    std::istringstream script("wait 2\nseconds 0.5\ntap 1 2\ndrag 0 0 10 20 2\nkey 7\n"
+                              "background\nforeground\ndump /nowhere/x\nwait 99\n");
     EXPECT_EQ(runner.run(script, "test", false), 1);
     EXPECT_EQ(host.log.str(), "frames 2;frames 30;down 1,2;frames 1;up 1,2;down 0,0;frames 1;"
-                              "move 5,10;frames 1;move 10,20;up 10,20;background;foreground;");
+                              "move 5,10;frames 1;move 10,20;up 10,20;key down 7;frames 1;"
+                              "key up 7;background;foreground;");
     EXPECT_TRUE(runner.quitRequested()) << "nothing runs after a failed command";
 
     std::istringstream shot("screenshot /tmp/x.png\n");

@@ -146,9 +146,14 @@ const levelTile = (level) => (dump) =>
       (n.image === 'levelschild.png' || n.image === 'levelschildzwart.png'));
 
 
-const TAG_PROGRESS = 2001;
-const TAG_QUESTION = 2002;
-const TAG_FIRST_CHOICE = 2003;
+// The game's tags, read from the page (the build's own headers).
+async function gameTags(page) {
+  const constants = await page.evaluate(() => window.rekenConstants());
+  const {TAG_PROGRESS, TAG_QUESTION, TAG_FIRST_CHOICE} = constants;
+  assert.ok(Number.isInteger(TAG_PROGRESS) && Number.isInteger(TAG_QUESTION) && Number.isInteger(TAG_FIRST_CHOICE),
+    JSON.stringify(constants));
+  return {TAG_PROGRESS, TAG_QUESTION, TAG_FIRST_CHOICE};
+}
 
 function solve(question) {
   const match = /^(\d+) ([-+x:]) (\d+) = \?$/.exec(question);
@@ -180,6 +185,7 @@ function childByTag(layer, tag) {
 // Answers every exercise of the level on the screen with the right choice, until the completion
 // overlay shows; the progress texts of the exercises answered.
 async function answerLevel(player, t) {
+  const {TAG_PROGRESS, TAG_QUESTION, TAG_FIRST_CHOICE} = await gameTags(player.page);
   const answers = [];
   for (;;) {
     const state = await player.waitFor('an exercise or the completion overlay', (dump) => {
@@ -402,6 +408,6 @@ function setStoredItem(page, key, value) {
 module.exports = {
   SITE, SHOTS, DESIGN, READY_TIMEOUT_MS, STEP_TIMEOUT_MS,
   allNodes, screenOf, Player, imageNode, levelTile, onScreen, withBrowser, collectErrors, answerLevel, tileSummary,
-  setStoredItem, storedItem, findChromium, QUIET_FLAGS, CHROMIUM_FLAGS, servePlainStatic, startChromiumProcess, cdpTapper,
-  temporaryFolder,
+  setStoredItem, storedItem, gameTags, solve, playLayer, childByTag,
+  findChromium, QUIET_FLAGS, CHROMIUM_FLAGS, servePlainStatic, startChromiumProcess, cdpTapper, temporaryFolder,
 };

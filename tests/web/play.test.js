@@ -12,8 +12,17 @@ const test = require('node:test');
 const {
   SHOTS, READY_TIMEOUT_MS, STEP_TIMEOUT_MS,
   allNodes, screenOf, Player, imageNode, levelTile, onScreen, withBrowser, collectErrors, answerLevel, tileSummary,
-  setStoredItem,
+  setStoredItem, gameTags, solve, playLayer, childByTag,
 } = require('./helpers.js');
+
+// The game's tags, read from the page (the build's own headers), set once the page is up.
+let TAG_PROGRESS;
+let TAG_QUESTION;
+let TAG_FIRST_CHOICE;
+
+async function readConstants(page) {
+  ({TAG_PROGRESS, TAG_QUESTION, TAG_FIRST_CHOICE} = await gameTags(page));
+}
 
 test('the web build plays level 1 and keeps the progress over a reload', {timeout: 240000}, async (t) => {
   await withBrowser(async (site, browser) => {
@@ -27,6 +36,7 @@ test('the web build plays level 1 and keeps the progress over a reload', {timeou
     await t.test('the title screen appears, sized 2:3 and crisp, in Dutch', async () => {
       await page.goto(site.url);
       await page.waitForFunction(() => window.rekenReady === true, null, {timeout: READY_TIMEOUT_MS});
+      await readConstants(page);
       metrics.firstFrameMs = await page.evaluate(() => window.rekenFirstFrameMs);
       const layout = await page.evaluate(() => {
         const canvas = document.getElementById('canvas');
@@ -268,4 +278,80 @@ test('a browser without WebGL gets a clear message instead of the game', {timeou
     assert.equal(state.gameLoaded, false);
     await page.screenshot({path: path.join(SHOTS, 'no-webgl.png')});
   }, ['--disable-3d-apis']);
+});
+
+// The keyboard alone, by the same mapping as the desktop window: the title, the level selection,
+// level 1 answered by the digit keys and by the highlight, the completion and the results.
+test('the keyboard alone plays level 1', {timeout: 180000}, async (t) => {
+  await withBrowser(async (site, browser) => {
+    const context = await browser.newContext({viewport: {width: 320, height: 480}, locale: 'en-GB'});
+    const page = await context.newPage();
+    const errors = collectErrors(page);
+    const player = new Player(page);
+    await page.goto(site.url);
+    await page.waitForFunction(() => window.rekenReady === true, null, {timeout: READY_TIMEOUT_MS});
+    await readConstants(page);
+    const highlightOn = (dump) => allNodes(dump).find((n) => n.type === 'KeyboardHighlight' && n.visible);
+
+    await player.waitForSettled('the start button', imageNode('startselectlevel.png', 'ImageMenuItem'));
+    await page.keyboard.press('Enter');
+    await player.waitForSettled('level 1', (dump) => {
+      const tile = levelTile(1)(dump);
+      return tile && onScreen(tile) ? tile : null;
+    });
+    await page.keyboard.press('ArrowDown');
+    await player.waitFor('the highlight on level 1', highlightOn);
+    await page.keyboard.press('Enter');
+
+    for (let i = 0; i < 10; ++i) {
+      const state = await player.waitForSettled(`exercise ${i + 1}`, (dump) => {
+        const layer = playLayer(dump);
+        const progress = layer && childByTag(layer, TAG_PROGRESS);
+        return progress && progress.text === `${i + 1}/10` ? childByTag(layer, TAG_QUESTION) : null;
+      });
+      const layer = playLayer(await player.dump());
+      const answer = String(solve(state.text));
+      const button = [0, 1, 2].find((b) => childByTag(layer, TAG_FIRST_CHOICE + b).text === answer);
+      assert.ok(button !== undefined, `the answer ${answer} is offered`);
+      t.diagnostic(`${i + 1}/10: ${state.text} -> button ${button + 1}`);
+      if (i === 0) {
+        // Held down, the key answers once however long the browser repeats it.
+        await page.keyboard.down(String(button + 1));
+        await page.keyboard.down(String(button + 1));
+        await page.keyboard.down(String(button + 1));
+        await page.keyboard.up(String(button + 1));
+      } else if (i % 2 === 1) {
+        await page.keyboard.press(`Numpad${button + 1}`);
+      } else {
+        await page.keyboard.press('ArrowUp'); // shows the highlight on the top button, or moves it
+        await page.keyboard.press('ArrowUp');
+        for (let step = 0; step < button; ++step) {
+          await page.keyboard.press('ArrowDown');
+        }
+        await page.keyboard.press('Enter');
+      }
+      if (i === 0) {
+        await player.waitFor('the second exercise', (dump) => {
+          const shown = playLayer(dump);
+          return shown && childByTag(shown, TAG_PROGRESS).text === '2/10';
+        });
+        await page.waitForTimeout(300);
+        assert.equal(childByTag(playLayer(await player.dump()), TAG_PROGRESS).text, '2/10', 'one answer for a held key');
+      }
+    }
+    await player.waitForSettled('the completion overlay', imageNode('score.png', 'ImageMenuItem'));
+    assert.ok(!highlightOn(await player.dump()), 'no highlight over the completion');
+    await page.keyboard.press('Enter');
+    await player.waitForSettled('the results list', (dump) =>
+      screenOf(dump) === 'RekenResult' && imageNode('startselectlevel.png', 'ImageMenuItem')(dump));
+    await player.screenshot('keyboard-results');
+    await page.keyboard.press('Escape');
+    await player.waitForSettled('level 2', (dump) => {
+      const tile = levelTile(2)(dump);
+      return tile && onScreen(tile) && tile.image === 'levelschild.png' ? tile : null;
+    });
+    assert.equal(await page.evaluate(() => localStorage.getItem('rekeneiland.unlocklevel')), '2');
+    assert.deepEqual(errors, [], 'no errors on the page');
+    await context.close();
+  });
 });

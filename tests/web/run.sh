@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Builds the web host and its bundle for static hosts, and plays them in Debian's Chromium, headless, through Playwright
-# (playwright-core from npm; it never downloads a browser), and compares its pictures with the
-# native headless host's (build/headless/headless, or $REKEN_HEADLESS; built when missing).
+# Builds the web host and its bundle for static hosts, and plays them in Debian's Chromium,
+# headless, through Playwright (playwright-core from npm; it never downloads a browser), and
+# compares its pictures with the native headless host's (build/headless/headless, or
+# $REKEN_HEADLESS; built when missing).
 # Screenshots of each step go to build-web/shots (or $REKEN_WEB_SHOTS). Leaves no server or
 # browser running.
 set -euo pipefail
@@ -36,4 +37,4 @@ if [[ ! -d node_modules/playwright-core ]] || [[ package-lock.json -nt node_modu
 fi
 REKEN_WEB_SITE="$build/web/site" REKEN_WEB_BUNDLE="$build/dist/rekeneiland-web" \
   REKEN_WEB_SHOTS="${REKEN_WEB_SHOTS:-$build/shots}" REKEN_HEADLESS="$headless" \
-  node --test --test-concurrency=1 play.test.js screens.test.js pwa.test.js durable.test.js
+  node --test --test-concurrency=1 play.test.js screens.test.js sound.test.js pwa.test.js durable.test.js

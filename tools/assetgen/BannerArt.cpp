@@ -4,12 +4,21 @@
 #include "FontFace.h"
 #include "Painter.h"
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 #include <vector>
 
 namespace {
 constexpr double pi = std::numbers::pi;
+
+// The level selection shows the title at (190, 440), so it can be no wider than 2 x 130 and no
+// higher than 2 x 40 there; the title screen's larger place holds it as well.
+constexpr double TITLE_WIDTH = 260;
+constexpr double TITLE_HEIGHT = 80;
+// Clear border around the letters' outlines, so nothing is cut at the image's edge.
+constexpr double TITLE_MARGIN = 4;
+constexpr double TITLE_LETTER_SIZE = 60;
 
 const Colour letterColours[] = {palette::orange, palette::pink,   palette::gold, palette::green,
                                 palette::blue,   palette::purple, palette::red};
@@ -30,7 +39,7 @@ void BannerArt::addTo(ImageList& list) {
         const std::string titleText = language.title;
         const std::string resultText = language.result;
         list.push_back(
-            {std::string("titel_") + language.suffix + ".png", 300, 80, false,
+            {std::string("titel_") + language.suffix + ".png", TITLE_WIDTH, TITLE_HEIGHT, false,
              [titleText](cairo_t* cr, const FontFace& font) { title(cr, font, titleText); }});
         list.push_back({std::string("result_") + language.suffix + ".png", 300, 80, false,
                         [resultText](cairo_t* cr, const FontFace& font) {
@@ -40,9 +49,7 @@ void BannerArt::addTo(ImageList& list) {
 }
 
 void BannerArt::title(cairo_t* cr, const FontFace& font, const std::string& text) {
-    // The level selection shows the title 30 units right of centre, so the letters keep clear of
-    // the image's outer 20 units.
-    playfulLetters(cr, font, text, 150, 40, 252, 50, 60);
+    playfulLetters(cr, font, text, TITLE_WIDTH, TITLE_HEIGHT, TITLE_MARGIN, TITLE_LETTER_SIZE);
 }
 
 void BannerArt::resultBanner(cairo_t* cr, const FontFace& font, const std::string& text) {
@@ -73,14 +80,13 @@ void BannerArt::resultBanner(cairo_t* cr, const FontFace& font, const std::strin
 }
 
 void BannerArt::playfulLetters(cairo_t* cr, const FontFace& font, const std::string& text,
-                               double cx, double cy, double maxWidth, double maxHeight,
-                               double maxSize) {
-    const double size = Painter::fittingSize(cr, font, text, maxSize, maxWidth, maxHeight);
+                               double width, double height, double margin, double size) {
     Painter::useFont(cr, font, size);
     cairo_text_extents_t e;
     cairo_text_extents(cr, text.c_str(), &e);
-    const double x0 = cx - (e.x_bearing + e.width / 2);
-    const double y0 = cy - (e.y_bearing + e.height / 2);
+    // Laid out around (0, 0), the middle of the text's ink.
+    const double x0 = -(e.x_bearing + e.width / 2);
+    const double y0 = -(e.y_bearing + e.height / 2);
 
     cairo_scaled_font_t* scaled = cairo_get_scaled_font(cr);
     cairo_glyph_t* glyphs = nullptr;
@@ -107,22 +113,42 @@ void BannerArt::playfulLetters(cairo_t* cr, const FontFace& font, const std::str
     };
     const double white = size * 0.07;
     const double navy = size * 0.045;
+    const double outline = 2 * (white + navy);
+
+    // The tilted letters with their outer edge, measured, then shrunk to fit inside the margin.
+    cairo_new_path(cr);
+    for (int i = 0; i < count; ++i) {
+        glyphPath(i);
+    }
+    cairo_set_line_width(cr, outline);
+    cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
+    double left = 0, top = 0, right = 0, bottom = 0;
+    cairo_stroke_extents(cr, &left, &top, &right, &bottom);
+    cairo_new_path(cr);
+    const double fit = std::min(
+        {1.0, (width - 2 * margin) / (right - left), (height - 2 * margin) / (bottom - top)});
+    cairo_save(cr);
+    cairo_translate(cr, width / 2, height / 2);
+    cairo_scale(cr, fit, fit);
+    cairo_translate(cr, -(left + right) / 2, -(top + bottom) / 2);
+
     for (int pass = 0; pass < 3; ++pass) {
         for (int i = 0; i < count; ++i) {
             cairo_new_path(cr);
             glyphPath(i);
             if (pass == 0) {
-                Painter::strokeWidth(cr, 2 * (white + navy), palette::navy);
+                Painter::strokeWidth(cr, outline, palette::navy);
             } else if (pass == 1) {
                 Painter::strokeWidth(cr, 2 * white, palette::white);
             } else {
                 const Colour c =
                     letterColours[i % (sizeof letterColours / sizeof letterColours[0])];
-                Painter::fillVertical(cr, cy - size * 0.5, cy + size * 0.4,
+                Painter::fillVertical(cr, -size * 0.5, size * 0.4,
                                       c.mixedWith(palette::white, 0.35), c);
             }
             cairo_new_path(cr);
         }
     }
+    cairo_restore(cr);
     cairo_glyph_free(glyphs);
 }

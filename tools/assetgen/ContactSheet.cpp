@@ -169,6 +169,7 @@ void ContactSheet::drawScreens() {
         text(false, "00:07", 310, 410, 0.8, 1, 0);
         text(true, "3/10", 160, 412, 0.5);
         text(true, question, 160, 336);
+        sprite("exit1.png", 288, 383, 0.5, 0.5, 0.85);
     };
     beginScreen(1);
     playScreen("7 x 3 = ?");

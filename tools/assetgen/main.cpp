@@ -1,6 +1,6 @@
 // Generates the stand-in assets: every image, bitmap font and sound the game names, in
-// assets/hd (640 x 960 screens) and assets/sd (320 x 480), the app icons in assets/icons, plus an
-// optional contact sheet.
+// assets/hd (640 x 960 screens) and assets/sd (320 x 480), the desktop and web app icons in
+// assets/icons, plus an optional contact sheet.
 //
 //   reken_assetgen --assets DIR [--names FILE] [--sheet FILE.png]
 
@@ -8,11 +8,12 @@
 #include "AudioFile.h"
 #include "BitmapFontMaker.h"
 #include "ContactSheet.h"
+#include "DesktopIconArt.h"
 #include "FontFace.h"
-#include "IconArt.h"
 #include "ImageCatalogue.h"
 #include "SoundCatalogue.h"
 #include "Synth.h"
+#include "WebIconArt.h"
 
 #include <cstdio>
 #include <cstring>
@@ -179,9 +180,11 @@ int main(int argc, char** argv) {
         return 1;
     if (!writeSounds({&hd, &sd}, options.lame))
         return 1;
+    if (!DesktopIconArt::writeAll(std::filesystem::path(options.assets) / "icons", font))
+        return 1;
     hd.removeStaleFiles();
     sd.removeStaleFiles();
-    if (!IconArt::writeAll(std::filesystem::path(options.assets) / "icons"))
+    if (!WebIconArt::writeAll(std::filesystem::path(options.assets) / "icons" / "web"))
         return 1;
     if (!options.names.empty() && !checkNames(options.names, hd.written()))
         return 1;

@@ -1,4 +1,4 @@
-#include "IconArt.h"
+#include "WebIconArt.h"
 
 #include "Canvas.h"
 #include "Colour.h"
@@ -18,18 +18,18 @@ constexpr double safeZoneScale = 0.8;
 struct IconFile {
     const char* name;
     int pixels;
-    IconArt::Style style;
+    WebIconArt::Style style;
 };
 constexpr IconFile iconFiles[] = {
-    {"icon-192.png", 192, IconArt::Style::Rounded},
-    {"icon-512.png", 512, IconArt::Style::Rounded},
-    {"icon-maskable-512.png", 512, IconArt::Style::SafeZone},
-    {"apple-touch-icon.png", 180, IconArt::Style::FullBleed},
-    {"favicon-32.png", 32, IconArt::Style::Rounded},
+    {"icon-192.png", 192, WebIconArt::Style::Rounded},
+    {"icon-512.png", 512, WebIconArt::Style::Rounded},
+    {"icon-maskable-512.png", 512, WebIconArt::Style::SafeZone},
+    {"apple-touch-icon.png", 180, WebIconArt::Style::FullBleed},
+    {"favicon-32.png", 32, WebIconArt::Style::Rounded},
 };
 } // namespace
 
-bool IconArt::writeAll(const std::filesystem::path& folder) {
+bool WebIconArt::writeAll(const std::filesystem::path& folder) {
     std::error_code error;
     std::filesystem::create_directories(folder, error);
     if (error) {
@@ -43,7 +43,7 @@ bool IconArt::writeAll(const std::filesystem::path& folder) {
     return true;
 }
 
-bool IconArt::write(const std::filesystem::path& file, int pixels, Style style) {
+bool WebIconArt::write(const std::filesystem::path& file, int pixels, Style style) {
     Canvas canvas(side, side, pixels / side, style != Style::Rounded);
     draw(canvas.cr(), style);
     if (cairo_status(canvas.cr()) != CAIRO_STATUS_SUCCESS) {
@@ -54,7 +54,7 @@ bool IconArt::write(const std::filesystem::path& file, int pixels, Style style) 
     return canvas.writePng(file.string());
 }
 
-void IconArt::draw(cairo_t* cr, Style style) {
+void WebIconArt::draw(cairo_t* cr, Style style) {
     if (style == Style::Rounded) {
         Painter::roundedRect(cr, 0, 0, side, side, cornerRadius);
         cairo_clip(cr);
@@ -71,7 +71,7 @@ void IconArt::draw(cairo_t* cr, Style style) {
 }
 
 // Sky and sea, to every edge of the icon.
-void IconArt::backdrop(cairo_t* cr) {
+void WebIconArt::backdrop(cairo_t* cr) {
     cairo_rectangle(cr, 0, 0, side, horizon);
     Painter::fillVertical(cr, 0, horizon, palette::skyTop, palette::skyHorizon);
     cairo_new_path(cr);
@@ -80,7 +80,7 @@ void IconArt::backdrop(cairo_t* cr) {
     cairo_new_path(cr);
 }
 
-void IconArt::motif(cairo_t* cr) {
+void WebIconArt::motif(cairo_t* cr) {
     constexpr double pi = std::numbers::pi;
     cairo_arc(cr, 25, 25, 11, 0, 2 * pi);
     Painter::fillRadial(cr, 23, 23, 12, palette::goldLight, palette::sun);

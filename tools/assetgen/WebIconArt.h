@@ -4,9 +4,9 @@
 
 #include <filesystem>
 
-// The app's icons for home screens and browser tabs: the island's palm tree on its beach under
+// The web app's icons for home screens and browser tabs: the island's palm tree on its beach under
 // the sun, drawn at any pixel size.
-class IconArt {
+class WebIconArt {
 public:
     // Rounded: a rounded square, transparent outside (the plain web app icon and the favicon).
     // FullBleed: the scene to every edge (the home screen icon that the system rounds itself).
