@@ -232,6 +232,47 @@ test('the page downloads the one density the game picks for the canvas', {timeou
   }
 });
 
+// The canvas may change between the page's choice of the package and the game's start (a phone
+// turned while loading): the game still picks the folder that was downloaded, then follows the
+// canvas.
+test('a canvas that grows while the game loads keeps the density downloaded', {timeout: 60000}, async () => {
+  const server = await servePlainStatic(path.dirname(BUNDLE));
+  const browser = await chromium.launch({executablePath: findChromium(), args: QUIET_FLAGS});
+  try {
+    const context = await browser.newContext({viewport: {width: 320, height: 400}, serviceWorkers: 'block'});
+    const page = await context.newPage();
+    const errors = collectErrors(page);
+    const logLines = [];
+    page.on('console', (message) => logLines.push(message.text()));
+    let release;
+    const held = new Promise((resolve) => {
+      release = resolve;
+    });
+    let asked;
+    const wasmAsked = new Promise((resolve) => {
+      asked = resolve;
+    });
+    await page.route('**/game.wasm', async (route) => {
+      asked();
+      await held;
+      await route.continue();
+    });
+    const opened = openGame(page, server.url + SUB_PATH + '?log=all');
+    await wasmAsked;
+    await page.setViewportSize({width: 360, height: 640});
+    release();
+    await opened;
+    assert.equal(await page.evaluate(() => window.rekenDensity), 'sd');
+    assert.ok(logLines.includes('SD'), 'the game picked the folder the page downloaded');
+    await page.waitForFunction(() => document.getElementById('canvas').height === 540, null, {timeout: STEP_TIMEOUT_MS});
+    await new Player(page).waitForSettled('the start button', imageNode('startselectlevel.png', 'ImageMenuItem'));
+    assert.deepEqual(errors, [], 'no errors on the page');
+  } finally {
+    await browser.close();
+    await server.close();
+  }
+});
+
 // A new build as a later package-web writes it: the same files with game.js changed, and the
 // service worker written for them.
 function writeNewBuild(from, to) {
