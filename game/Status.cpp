@@ -1,5 +1,7 @@
 #include "game/Status.h"
 
+#include <algorithm>
+#include <climits>
 #include <string>
 
 #include "bridge/GameServiceIds.h"
@@ -43,8 +45,14 @@ const char* achievementForUnlockLevel(int level) {
     }
 }
 
-// A new list of the stored values of `key(i)` for every level.
-engine::Array* loadList(std::string (*key)(int)) {
+// Adds without wrapping: a total past the int range stays at its end.
+int saturatedAdd(int total, int value) {
+    long long sum = static_cast<long long>(total) + value;
+    return static_cast<int>(std::clamp<long long>(sum, INT_MIN, INT_MAX));
+}
+
+// A new list of the stored values of `key(i)` for every level, each held to 0..highest.
+engine::Array* loadList(std::string (*key)(int), int highest) {
     engine::Array* list = engine::Array::create(Status::kLevelCount);
     if (list == nullptr) {
         engine::log("Status: geen lijst voor de levels");
@@ -52,7 +60,8 @@ engine::Array* loadList(std::string (*key)(int)) {
     }
     list->retain();
     for (int i = 0; i < Status::kLevelCount; ++i) {
-        list->addObject(engine::Integer::create(settings().getIntegerForKey(key(i))));
+        int stored = settings().getIntegerForKey(key(i));
+        list->addObject(engine::Integer::create(std::clamp(stored, 0, highest)));
     }
     return list;
 }
@@ -64,7 +73,7 @@ Status* Status::create() {
 }
 
 bool Status::init() {
-    int launches = settings().getIntegerForKey(kStartCountKey) + 1;
+    int launches = saturatedAdd(std::max(settings().getIntegerForKey(kStartCountKey), 0), 1);
     settings().setIntegerForKey(kStartCountKey, launches);
     settings().flush();
     engine::log("Status Init");
@@ -90,8 +99,8 @@ void Status::doLoad() {
     // A second load replaces the lists instead of leaking them.
     engine::safeRelease(_highscores);
     engine::safeRelease(_starsperlevel);
-    _highscores = loadList(highScoreKey);
-    _starsperlevel = loadList(starsKey);
+    _highscores = loadList(highScoreKey, kMaxHighScore);
+    _starsperlevel = loadList(starsKey, kMaxStars);
     engine::log("Einde Load status");
     engine::log("_starsperlevel->count() = %d", countOf(_starsperlevel));
     engine::log("_highscores->count() = %d", countOf(_highscores));
@@ -109,7 +118,7 @@ void Status::doSave() {
         int highScore = entryOf(_highscores, i);
         settings().setIntegerForKey(highScoreKey(i), highScore);
         settings().setIntegerForKey(starsKey(i), entryOf(_starsperlevel, i));
-        total += highScore;
+        total = saturatedAdd(total, highScore);
         engine::log("doSave New totaalscore %d", total);
     }
     engine::log("Submit Totaalscore");
@@ -190,11 +199,7 @@ int Status::getTotalPoints() {
         engine::log("Kanniet Status getTotalpoints %ld", static_cast<long>(countOf(_highscores)));
         return 0;
     }
-    int total = 0;
-    for (int i = 0; i < kLevelCount; ++i) {
-        total += entryOf(_highscores, i);
-    }
-    return total;
+    return sumOf(_highscores);
 }
 
 int Status::getTotalStars() {
@@ -202,15 +207,19 @@ int Status::getTotalStars() {
         engine::log("Kanniet Status getTotalStars %d", countOf(_starsperlevel));
         return 0;
     }
-    int total = 0;
-    for (int i = 0; i < kLevelCount; ++i) {
-        total += entryOf(_starsperlevel, i);
-    }
-    return total;
+    return sumOf(_starsperlevel);
 }
 
 int Status::countOf(const engine::Array* list) {
     return list != nullptr ? static_cast<int>(list->count()) : 0;
+}
+
+int Status::sumOf(const engine::Array* list) {
+    int total = 0;
+    for (int i = 0; i < kLevelCount; ++i) {
+        total = saturatedAdd(total, entryOf(list, i));
+    }
+    return total;
 }
 
 int Status::entryOf(const engine::Array* list, int index) {

@@ -13,9 +13,13 @@ class Array;
 class Status : public engine::Ref {
 public:
     static constexpr int kLevelCount = 90;
+    // The most the game ever stores for a level: three stars, and ten exercises of 30 points.
+    static constexpr int kMaxStars = 3;
+    static constexpr int kMaxHighScore = 300;
 
     static Status* create();
-    // Counts the launch: "status.aantalkeergestart" goes up by one and is flushed at once.
+    // Counts the launch: "status.aantalkeergestart" goes up by one and is flushed at once (a
+    // negative count reads as 0, and the count stops at the largest int).
     bool init();
     ~Status() override;
 
@@ -23,7 +27,8 @@ public:
     virtual int getStartLevel() const;
     virtual void setStartLevel(int level);
 
-    // Builds both per-level lists from the settings store.
+    // Builds both per-level lists from the settings store. A stored value the game cannot have
+    // written is read as the nearest one it can (stars 0..3, high scores 0..300).
     void doLoad();
     // Writes both lists to the settings store, submits the total score and flushes.
     void doSave();
@@ -43,12 +48,13 @@ public:
     // Raises the best score of a level, then saves everything.
     void setHighScoreLevel(int level, int score);
 
-    // Sums over all 90 levels; 0 while the lists are not loaded.
+    // Sums over all 90 levels, held to the int range; 0 while the lists are not loaded.
     int getTotalPoints();
     int getTotalStars();
 
 private:
     static int countOf(const engine::Array* list);
+    static int sumOf(const engine::Array* list);
     static int entryOf(const engine::Array* list, int index);
     static void replaceEntry(engine::Array* list, int index, int value);
     static bool holdsLevel(const engine::Array* list, int level);

@@ -1,8 +1,8 @@
-// The settings in IndexedDB (web/DurableSettingsBackend): one record per key, the key with its
-// prefix as in local storage, the value as text. Linked with --js-library.
+// The settings in IndexedDB (web/DurableSettingsBackend): the text of local storage's item
+// under the same key, with the generations saved just before it. Linked with --js-library.
 //
 // IndexedDB answers only asynchronously while the game loads its progress synchronously, so
-// the records are read before main() runs (a run dependency) and kept in `snapshot`.
+// the records are read before main() runs (a run dependency) and kept in `records`.
 
 mergeInto(LibraryManager.library, {
   $RekenDurable__postset: 'addOnPreRun(function() { RekenDurable.preload(); });',
@@ -11,8 +11,11 @@ mergeInto(LibraryManager.library, {
     storeName: 'settings',
     // A browser that never answers must not keep the game from starting.
     openTimeoutMs: 5000,
+    // How many generations before the newest are kept: more than a browser loses from local
+    // storage when killed (the saves of a few seconds).
+    recentKept: 16,
     database: null,
-    snapshot: null, // {prefixed key: text} as read before the start, or null
+    records: {}, // key -> {text, recent: [older texts, newest first]}
     savesCompleted: 0,
 
     preload: function() {
@@ -56,9 +59,11 @@ mergeInto(LibraryManager.library, {
           database.close();
           durable.database = null;
         };
-        durable.database = database;
         durable.readAll(database, function(records) {
-          durable.snapshot = records;
+          if (!done) {
+            durable.database = database;
+            durable.records = records;
+          }
           finish();
         }, finish);
       };
@@ -68,13 +73,15 @@ mergeInto(LibraryManager.library, {
       var durable = RekenDurable;
       try {
         var transaction = database.transaction(durable.storeName, 'readonly');
-        var store = transaction.objectStore(durable.storeName);
+        var cursor = transaction.objectStore(durable.storeName).openCursor();
         var records = {};
-        var cursor = store.openCursor();
         cursor.onsuccess = function() {
           var at = cursor.result;
           if (at) {
-            records[at.key] = at.value;
+            var value = at.value;
+            if (value && typeof value.text === 'string' && Array.isArray(value.recent)) {
+              records[at.key] = value;
+            }
             at.continue();
           }
         };
@@ -88,46 +95,49 @@ mergeInto(LibraryManager.library, {
         failed();
       }
     },
+
+    localText: function(key) {
+      try {
+        return window.localStorage.getItem(key);
+      } catch (e) {
+        return null; // local storage disabled: IndexedDB is all there is
+      }
+    },
   },
 
-  // The records under the prefix as "key=value" lines (malloc'd, the caller frees), or 0 when
-  // IndexedDB holds none of them.
+  // The text IndexedDB holds for the item (malloc'd, the caller frees), when local storage holds
+  // nothing, the same, or one of the generations saved just before it (which a killed browser
+  // can lose); otherwise 0, and local storage's item is the one to load.
   rekenDurableLoad__deps: ['$RekenDurable'],
-  rekenDurableLoad: function(prefixPointer) {
-    var prefix = UTF8ToString(prefixPointer);
-    var records = RekenDurable.snapshot;
-    if (!records) {
+  rekenDurableLoad: function(keyPointer) {
+    var key = UTF8ToString(keyPointer);
+    var record = RekenDurable.records[key];
+    if (!record) {
       return 0;
     }
-    var lines = '';
-    Object.keys(records).forEach(function(key) {
-      if (typeof key === 'string' && key.indexOf(prefix) === 0) {
-        lines += key.substring(prefix.length) + '=' + records[key] + '\n';
-      }
-    });
-    return lines === '' ? 0 : allocateUTF8(lines);
+    var local = RekenDurable.localText(key);
+    if (local !== null && local !== record.text && record.recent.indexOf(local) < 0) {
+      return 0;
+    }
+    return allocateUTF8(record.text);
   },
 
-  // Replaces the records under the prefix by the "key=value" lines in one transaction, asked to
-  // be on disk when it completes; 1 when the transaction started.
+  // Replaces the item's record in one transaction, asked to be on disk when it completes; 1
+  // when the transaction started.
   rekenDurableSave__deps: ['$RekenDurable'],
-  rekenDurableSave: function(prefixPointer, linesPointer) {
+  rekenDurableSave: function(keyPointer, textPointer) {
     var durable = RekenDurable;
-    var prefix = UTF8ToString(prefixPointer);
-    var lines = UTF8ToString(linesPointer).split('\n');
+    var key = UTF8ToString(keyPointer);
+    var text = UTF8ToString(textPointer);
     if (!durable.database) {
       return 0;
     }
+    var before = durable.records[key];
+    var recent = before ? [before.text].concat(before.recent) : [];
+    var record = {text: text, recent: recent.filter(function(older) { return older !== text; }).slice(0, durable.recentKept)};
     try {
       var transaction = durable.database.transaction(durable.storeName, 'readwrite', {durability: 'strict'});
-      var store = transaction.objectStore(durable.storeName);
-      store.delete(IDBKeyRange.bound(prefix, prefix + '\uffff'));
-      lines.forEach(function(line) {
-        var split = line.indexOf('=');
-        if (split > 0) {
-          store.put(line.substring(split + 1), prefix + line.substring(0, split));
-        }
-      });
+      transaction.objectStore(durable.storeName).put(record, key);
       transaction.oncomplete = function() { durable.savesCompleted++; };
       transaction.onabort = function() {
         console.warn('Settings: IndexedDB did not keep the save: ' + transaction.error);
@@ -136,6 +146,12 @@ mergeInto(LibraryManager.library, {
       console.warn('Settings: IndexedDB refused the save: ' + e);
       return 0;
     }
+    durable.records[key] = record;
     return 1;
+  },
+
+  rekenDurableAvailable__deps: ['$RekenDurable'],
+  rekenDurableAvailable: function() {
+    return RekenDurable.database ? 1 : 0;
   },
 });

@@ -181,6 +181,11 @@ public:
     explicit FontFileParser(FontDescription& target) : font(target) {}
 
     bool parse(std::string_view bytes, std::string& problem) {
+        // Editors on Windows start UTF-8 text with a byte-order mark.
+        constexpr std::string_view byteOrderMark = "\xEF\xBB\xBF";
+        if (bytes.substr(0, byteOrderMark.size()) == byteOrderMark) {
+            bytes.remove_prefix(byteOrderMark.size());
+        }
         std::size_t controlAt = 0;
         if (findControlByte(bytes, controlAt)) {
             problem = format("control byte at offset %zu: not a text font file", controlAt);

@@ -49,63 +49,12 @@ std::string joinPath(const std::string& folder, const std::string& name) {
     return folder.back() == '/' ? folder + name : folder + "/" + name;
 }
 
-enum class ReadResult { Read, Missing, Unreadable };
-
-ReadResult readWholeFile(const std::string& path, std::string& bytes) {
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        return errno == ENOENT || errno == ENOTDIR ? ReadResult::Missing : ReadResult::Unreadable;
+std::string parentOf(const std::string& path) {
+    size_t slash = path.find_last_of('/');
+    if (slash == std::string::npos) {
+        return ".";
     }
-    bytes.clear();
-    char buffer[8192];
-    for (;;) {
-        ssize_t got = ::read(fd, buffer, sizeof buffer);
-        if (got < 0 && errno == EINTR) {
-            continue;
-        }
-        if (got < 0) {
-            ::close(fd);
-            return ReadResult::Unreadable;
-        }
-        if (got == 0) {
-            break;
-        }
-        bytes.append(buffer, static_cast<size_t>(got));
-    }
-    ::close(fd);
-    return ReadResult::Read;
-}
-
-// Writes the bytes to a fresh file and waits until they are on disk.
-bool writeDurably(const std::string& path, const std::string& bytes, std::string& failure) {
-    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0) {
-        failure = "cannot create " + path + ": " + errorText();
-        return false;
-    }
-    size_t written = 0;
-    while (written < bytes.size()) {
-        ssize_t put = ::write(fd, bytes.data() + written, bytes.size() - written);
-        if (put < 0 && errno == EINTR) {
-            continue;
-        }
-        if (put < 0) {
-            failure = "cannot write " + path + ": " + errorText();
-            ::close(fd);
-            return false;
-        }
-        written += static_cast<size_t>(put);
-    }
-    if (::fsync(fd) != 0) {
-        failure = "cannot sync " + path + ": " + errorText();
-        ::close(fd);
-        return false;
-    }
-    if (::close(fd) != 0) {
-        failure = "cannot close " + path + ": " + errorText();
-        return false;
-    }
-    return true;
+    return slash == 0 ? "/" : path.substr(0, slash);
 }
 
 bool isFolder(const std::string& path) {
@@ -113,70 +62,14 @@ bool isFolder(const std::string& path) {
     return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
-// mkdir -p: every missing folder on the way is created.
-bool makeFolders(const std::string& path, std::string& failure) {
-    for (size_t slash = path.find('/', 1);; slash = path.find('/', slash + 1)) {
-        std::string prefix = path.substr(0, slash);
-        if (!prefix.empty() && ::mkdir(prefix.c_str(), 0755) != 0 && errno != EEXIST) {
-            failure = "cannot create folder " + prefix + ": " + errorText();
-            return false;
-        }
-        if (slash == std::string::npos) {
-            break;
-        }
-    }
-    if (!isFolder(path)) {
-        failure = "cannot create folder " + path + ": not a folder";
-        return false;
-    }
-    return true;
-}
-
-// Makes the folder's entries (the renames) durable.
-bool syncFolder(const std::string& path, std::string& failure) {
-    int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) {
-        failure = "cannot open folder " + path + ": " + errorText();
-        return false;
-    }
-    bool synced = ::fsync(fd) == 0;
-    if (!synced) {
-        failure = "cannot sync folder " + path + ": " + errorText();
-    }
-    ::close(fd);
-    return synced;
-}
-
 bool pathExists(const std::string& path) {
     struct stat info;
     return ::lstat(path.c_str(), &info) == 0 || errno != ENOENT;
 }
 
-// Moves a damaged file to the first free "<path>.damaged-N"; nothing is ever overwritten.
-bool keepAside(const std::string& path, std::string& newPath) {
-    for (int n = 1; n <= kMaxDamagedCopies; ++n) {
-        std::string candidate = path + ".damaged-" + std::to_string(n);
-        if (pathExists(candidate)) {
-            continue;
-        }
-        if (::rename(path.c_str(), candidate.c_str()) != 0) {
-            return false;
-        }
-        newPath = candidate;
-        return true;
-    }
-    errno = EEXIST;
-    return false;
-}
-
-void logKeptAside(const std::string& path) {
-    std::string newPath;
-    if (keepAside(path, newPath)) {
-        logWarning("Settings: %s is damaged, kept aside as %s", path.c_str(), newPath.c_str());
-    } else {
-        logError("Settings: %s is damaged and could not be kept aside: %s", path.c_str(),
-                 errorText().c_str());
-    }
+// Where hard links are not supported the backup is made by moving the file instead.
+bool linksUnsupported(int error) {
+    return error == EPERM || error == EOPNOTSUPP || error == ENOSYS || error == EMLINK;
 }
 
 bool parseChecksum(const std::string& line, uint64_t& checksum) {
@@ -213,9 +106,28 @@ bool parseLine(const std::string& line, std::map<std::string, int>& values) {
 
 } // namespace
 
+FileSettingsBackend::FileOperations FileSettingsBackend::FileOperations::posix() {
+    FileOperations operations;
+    operations.open = [](const char* path, int flags, mode_t mode) {
+        return ::open(path, flags, mode);
+    };
+    operations.read = [](int fd, void* buffer, size_t size) { return ::read(fd, buffer, size); };
+    operations.write = [](int fd, const void* bytes, size_t size) {
+        return ::write(fd, bytes, size);
+    };
+    operations.fsync = [](int fd) { return ::fsync(fd); };
+    operations.close = [](int fd) { return ::close(fd); };
+    operations.mkdir = [](const char* path, mode_t mode) { return ::mkdir(path, mode); };
+    operations.link = [](const char* from, const char* to) { return ::link(from, to); };
+    operations.rename = [](const char* from, const char* to) { return ::rename(from, to); };
+    operations.unlink = [](const char* path) { return ::unlink(path); };
+    return operations;
+}
+
 FileSettingsBackend::FileSettingsBackend(std::string dataFolder)
-    : folder(std::move(dataFolder)), mainPath(joinPath(folder, kFileName)),
-      backPath(mainPath + ".bak"), tempPath(mainPath + ".tmp"), backTempPath(backPath + ".tmp") {}
+    : folder(std::move(dataFolder)), folderPath(folder.empty() ? "." : folder),
+      mainPath(joinPath(folder, kFileName)), backPath(mainPath + ".bak"),
+      tempPath(mainPath + ".tmp"), backTempPath(backPath + ".tmp") {}
 
 std::string FileSettingsBackend::serialize(const std::map<std::string, int>& values) {
     std::string body;
@@ -251,19 +163,185 @@ std::optional<std::map<std::string, int>> FileSettingsBackend::parse(const std::
     return values;
 }
 
+// Reads at most one byte more than a settings file may hold, so a huge file costs no memory.
+FileSettingsBackend::ReadResult FileSettingsBackend::readSettingsFile(const std::string& path,
+                                                                      std::string& bytes) {
+    bytes.clear();
+    int fd = files.open(path.c_str(), O_RDONLY | O_CLOEXEC, 0);
+    if (fd < 0) {
+        return errno == ENOENT || errno == ENOTDIR ? ReadResult::Missing : ReadResult::Unreadable;
+    }
+    char buffer[8192];
+    ReadResult result = ReadResult::Read;
+    for (;;) {
+        size_t room = MAX_FILE_BYTES + 1 - bytes.size();
+        ssize_t got = files.read(fd, buffer, room < sizeof buffer ? room : sizeof buffer);
+        if (got < 0 && errno == EINTR) {
+            continue;
+        }
+        if (got < 0) {
+            result = ReadResult::Unreadable;
+            break;
+        }
+        if (got == 0) {
+            break;
+        }
+        bytes.append(buffer, static_cast<size_t>(got));
+        if (bytes.size() > MAX_FILE_BYTES) {
+            result = ReadResult::TooLarge;
+            break;
+        }
+    }
+    int savedErrno = errno;
+    if (files.close(fd) != 0 && result == ReadResult::Read) {
+        result = ReadResult::Unreadable;
+    } else {
+        errno = savedErrno;
+    }
+    if (result != ReadResult::Read) {
+        bytes.clear();
+    }
+    return result;
+}
+
+// Writes the bytes to a fresh file and waits until they are on disk.
+bool FileSettingsBackend::writeDurably(const std::string& path, const std::string& bytes,
+                                       std::string& failure) {
+    int fd = files.open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0) {
+        failure = "cannot create " + path + ": " + errorText();
+        return false;
+    }
+    size_t written = 0;
+    while (written < bytes.size()) {
+        ssize_t put = files.write(fd, bytes.data() + written, bytes.size() - written);
+        if (put < 0 && errno == EINTR) {
+            continue;
+        }
+        if (put < 0) {
+            failure = "cannot write " + path + ": " + errorText();
+            files.close(fd);
+            return false;
+        }
+        written += static_cast<size_t>(put);
+    }
+    if (files.fsync(fd) != 0) {
+        failure = "cannot sync " + path + ": " + errorText();
+        files.close(fd);
+        return false;
+    }
+    if (files.close(fd) != 0) {
+        failure = "cannot close " + path + ": " + errorText();
+        return false;
+    }
+    return true;
+}
+
+// mkdir -p: every missing folder on the way is created, and its entry made durable in the
+// folder above it, so a crash cannot take the data folder away with the file in it.
+bool FileSettingsBackend::makeFolders(const std::string& path, std::string& failure) {
+    for (size_t slash = path.find('/', 1);; slash = path.find('/', slash + 1)) {
+        std::string prefix = path.substr(0, slash);
+        if (!prefix.empty() && !isFolder(prefix)) {
+            if (files.mkdir(prefix.c_str(), 0755) != 0 && errno != EEXIST) {
+                failure = "cannot create folder " + prefix + ": " + errorText();
+                return false;
+            }
+            if (!syncFolder(parentOf(prefix), failure)) {
+                return false;
+            }
+        }
+        if (slash == std::string::npos) {
+            break;
+        }
+    }
+    if (!isFolder(path)) {
+        failure = "cannot create folder " + path + ": not a folder";
+        return false;
+    }
+    return true;
+}
+
+// Makes the folder's entries (links, renames, new files) durable.
+bool FileSettingsBackend::syncFolder(const std::string& path, std::string& failure) {
+    int fd = files.open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0);
+    if (fd < 0) {
+        failure = "cannot open folder " + path + ": " + errorText();
+        return false;
+    }
+    bool synced = files.fsync(fd) == 0;
+    if (!synced) {
+        failure = "cannot sync folder " + path + ": " + errorText();
+    }
+    if (files.close(fd) != 0 && synced) {
+        failure = "cannot close folder " + path + ": " + errorText();
+        synced = false;
+    }
+    return synced;
+}
+
+bool FileSettingsBackend::removeIfPresent(const std::string& path, std::string& failure) {
+    if (files.unlink(path.c_str()) != 0 && errno != ENOENT) {
+        failure = "cannot remove " + path + ": " + errorText();
+        return false;
+    }
+    return true;
+}
+
+// Moves a damaged file to the first free "<path>.damaged-N"; nothing is ever overwritten. The
+// move is synced, so the damaged file is never found under its old name again.
+bool FileSettingsBackend::keepAside(const std::string& path, std::string& newPath) {
+    for (int n = 1; n <= kMaxDamagedCopies; ++n) {
+        std::string candidate = path + ".damaged-" + std::to_string(n);
+        if (pathExists(candidate)) {
+            continue;
+        }
+        if (files.rename(path.c_str(), candidate.c_str()) != 0) {
+            return false;
+        }
+        newPath = candidate;
+        std::string failure;
+        if (!syncFolder(folderPath, failure)) {
+            logWarning("Settings: %s", failure.c_str());
+        }
+        return true;
+    }
+    errno = EEXIST;
+    return false;
+}
+
+void FileSettingsBackend::keepDamagedAside(const std::string& path) {
+    std::string newPath;
+    if (keepAside(path, newPath)) {
+        logWarning("Settings: %s is damaged, kept aside as %s", path.c_str(), newPath.c_str());
+    } else {
+        logError("Settings: %s is damaged and could not be kept aside: %s", path.c_str(),
+                 errorText().c_str());
+    }
+}
+
 std::optional<std::map<std::string, int>>
 FileSettingsBackend::loadGeneration(const std::string& path) {
     std::string bytes;
-    ReadResult result = readWholeFile(path, bytes);
-    if (result == ReadResult::Missing) {
+    switch (readSettingsFile(path, bytes)) {
+    case ReadResult::Missing:
         return std::nullopt;
+    case ReadResult::Unreadable:
+        // Not damage: the file may be fine once the disk or its permissions are, so it stays
+        // and no save may replace it.
+        logError("Settings: cannot read %s (%s); it is left as it is and progress is not saved",
+                 path.c_str(), errorText().c_str());
+        savingDisabled = true;
+        return std::nullopt;
+    case ReadResult::TooLarge:
+        keepDamagedAside(path);
+        return std::nullopt;
+    case ReadResult::Read:
+        break;
     }
-    std::optional<std::map<std::string, int>> values;
-    if (result == ReadResult::Read) {
-        values = parse(bytes);
-    }
+    std::optional<std::map<std::string, int>> values = parse(bytes);
     if (!values) {
-        logKeptAside(path);
+        keepDamagedAside(path);
     }
     return values;
 }
@@ -282,11 +360,15 @@ std::map<std::string, int> FileSettingsBackend::load() {
 // generation becomes the backup; a damaged one is kept aside and the backup left alone.
 bool FileSettingsBackend::backUpCurrentGeneration(std::string& failure) {
     std::string bytes;
-    ReadResult result = readWholeFile(mainPath, bytes);
+    ReadResult result = readSettingsFile(mainPath, bytes);
     if (result == ReadResult::Missing) {
         return true;
     }
-    if (result == ReadResult::Unreadable || !parse(bytes)) {
+    if (result == ReadResult::Unreadable) {
+        failure = "cannot read " + mainPath + ": " + errorText();
+        return false;
+    }
+    if (result == ReadResult::TooLarge || !parse(bytes)) {
         std::string newPath;
         if (!keepAside(mainPath, newPath)) {
             failure = "cannot keep damaged " + mainPath + " aside: " + errorText();
@@ -295,29 +377,53 @@ bool FileSettingsBackend::backUpCurrentGeneration(std::string& failure) {
         logWarning("Settings: %s is damaged, kept aside as %s", mainPath.c_str(), newPath.c_str());
         return true;
     }
-    // A hard link keeps the current file in place, so a good settings file exists throughout;
-    // where links are not supported the current file moves to the backup name instead.
-    ::unlink(backTempPath.c_str());
-    if (::link(mainPath.c_str(), backTempPath.c_str()) == 0) {
-        if (::rename(backTempPath.c_str(), backPath.c_str()) == 0) {
-            // When both names already were one file the rename keeps both.
-            ::unlink(backTempPath.c_str());
-            return true;
-        }
-        ::unlink(backTempPath.c_str());
-    }
-    if (::rename(mainPath.c_str(), backPath.c_str()) != 0) {
-        failure = "cannot keep " + mainPath + " as " + backPath + ": " + errorText();
+    return linkAsBackup(failure) && syncFolder(folderPath, failure);
+}
+
+// A hard link keeps the current file in place, so a good settings file exists throughout;
+// where links are not supported the current file moves to the backup name instead.
+bool FileSettingsBackend::linkAsBackup(std::string& failure) {
+    if (!removeIfPresent(backTempPath, failure)) {
         return false;
     }
-    return true;
+    if (files.link(mainPath.c_str(), backTempPath.c_str()) != 0) {
+        if (!linksUnsupported(errno)) {
+            failure = "cannot link " + mainPath + " as " + backTempPath + ": " + errorText();
+            return false;
+        }
+        if (files.rename(mainPath.c_str(), backPath.c_str()) != 0) {
+            failure = "cannot keep " + mainPath + " as " + backPath + ": " + errorText();
+            return false;
+        }
+        return true;
+    }
+    if (files.rename(backTempPath.c_str(), backPath.c_str()) != 0) {
+        failure = "cannot rename " + backTempPath + " to " + backPath + ": " + errorText();
+        std::string ignored;
+        removeIfPresent(backTempPath, ignored);
+        return false;
+    }
+    // When both names already were one file the rename keeps both.
+    return removeIfPresent(backTempPath, failure);
+}
+
+bool FileSettingsBackend::replaceWithTemporary(std::string& failure) {
+    if (files.rename(tempPath.c_str(), mainPath.c_str()) != 0) {
+        failure = "cannot rename " + tempPath + " to " + mainPath + ": " + errorText();
+        return false;
+    }
+    return syncFolder(folderPath, failure);
 }
 
 bool FileSettingsBackend::save(const std::map<std::string, int>& values) {
+    if (savingDisabled) {
+        // Said as an error when the file could not be read; each refused save after is chatter.
+        log("Settings: not saved, %s could not be read and is kept as it is", mainPath.c_str());
+        return false;
+    }
     std::string failure;
-    std::string folderPath = folder.empty() ? "." : folder;
     if (!makeFolders(folderPath, failure) || !writeDurably(tempPath, serialize(values), failure)) {
-        ::unlink(tempPath.c_str());
+        files.unlink(tempPath.c_str());
         logError("Settings: save failed, %s", failure.c_str());
         return false;
     }
@@ -326,17 +432,12 @@ bool FileSettingsBackend::save(const std::map<std::string, int>& values) {
         return false;
     }
     if (!backUpCurrentGeneration(failure)) {
-        ::unlink(tempPath.c_str());
+        files.unlink(tempPath.c_str());
         logError("Settings: save failed, %s", failure.c_str());
         return false;
     }
-    if (::rename(tempPath.c_str(), mainPath.c_str()) != 0) {
-        failure = "cannot rename " + tempPath + " to " + mainPath + ": " + errorText();
-        ::unlink(tempPath.c_str());
-        logError("Settings: save failed, %s", failure.c_str());
-        return false;
-    }
-    if (!syncFolder(folderPath, failure)) {
+    if (!replaceWithTemporary(failure)) {
+        files.unlink(tempPath.c_str());
         logError("Settings: save failed, %s", failure.c_str());
         return false;
     }

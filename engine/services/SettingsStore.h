@@ -13,6 +13,9 @@ public:
     virtual ~SettingsBackend() = default;
     virtual std::map<std::string, int> load() = 0;
     virtual bool save(const std::map<std::string, int>& values) = 0;
+    // True when load() found stored settings it could not read: they are kept as they are and
+    // every save is refused, so the run must not be mistaken for one that kept its progress.
+    virtual bool isSavingDisabled() const { return false; }
 };
 
 // Key-value store of 32-bit integers; a missing key reads 0. Values are kept in memory and
@@ -31,6 +34,8 @@ public:
     bool hasKey(const std::string& key) const;
     // Hands all values to the backend; true when they reached storage (always without one).
     bool flush();
+    // The backend refuses to save because the stored settings could not be read.
+    bool isSavingDisabled() const { return store && store->isSavingDisabled(); }
     // Drops all values and the backend (tests).
     void reset();
     const std::map<std::string, int>& values() const { return entries; }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
@@ -275,6 +276,66 @@ TEST_F(StatusTest, BeforeLoadingTotalsAreZeroAndSavingWritesNothing) {
               (Calls{submitted(LEADERBOARD_LEVEL, 3), unlocked(ACHIEVEMENT_LEVEL_3)}));
 }
 
+TEST_F(StatusTest, StoredValuesTheGameCannotWriteReadAsTheNearestItCan) {
+    const struct {
+        int stored;
+        int stars;
+        int highScore;
+    } table[] = {
+        {INT_MIN, 0, 0}, {-1, 0, 0},    {0, 0, 0},     {2, 2, 2},         {3, 3, 3},
+        {4, 3, 4},       {300, 3, 300}, {301, 3, 300}, {INT_MAX, 3, 300},
+    };
+    for (const auto& entry : table) {
+        SCOPED_TRACE(entry.stored);
+        store().reset();
+        storeValues({{"starsperlevel0", entry.stored},
+                     {"starsperlevel89", entry.stored},
+                     {"highscore0", entry.stored},
+                     {"highscore89", entry.stored}});
+        launch();
+        EXPECT_EQ(status->getAantalStarsLevel(1), entry.stars);
+        EXPECT_EQ(status->getAantalStarsLevel(90), entry.stars);
+        EXPECT_EQ(status->getHighScoreLevel(1), entry.highScore);
+        EXPECT_EQ(status->getHighScoreLevel(90), entry.highScore);
+        EXPECT_EQ(status->getTotalStars(), 2 * entry.stars);
+        EXPECT_EQ(status->getTotalPoints(), 2 * entry.highScore);
+        // A save writes what was read, so the file holds only values the game can write.
+        status->doSave();
+        EXPECT_EQ(store().getIntegerForKey("starsperlevel0"), entry.stars);
+        EXPECT_EQ(store().getIntegerForKey("highscore89"), entry.highScore);
+        EXPECT_EQ(TestJvm::takeJavaCalls(),
+                  Calls{submitted(LEADERBOARD_TOTAL_SCORE, 2 * entry.highScore)});
+    }
+}
+
+TEST_F(StatusTest, TheLaunchCountStartsOverFromNothingAndStopsAtTheLargestInt) {
+    const std::pair<int, int> table[] = {
+        {INT_MIN, 1}, {-7, 1}, {0, 1}, {41, 42}, {INT_MAX - 1, INT_MAX}, {INT_MAX, INT_MAX}};
+    for (const auto& [stored, counted] : table) {
+        SCOPED_TRACE(stored);
+        store().reset();
+        storeValues({{"status.aantalkeergestart", stored}});
+        launch(false);
+        EXPECT_EQ(store().getIntegerForKey("status.aantalkeergestart"), counted);
+    }
+}
+
+TEST_F(StatusTest, TotalsStayAtTheLargestIntInsteadOfWrapping) {
+    launch();
+    for (int level = 1; level <= Status::kLevelCount; ++level) {
+        status->setHighScoreLevel(level, INT_MAX - level);
+        status->setAantalStarsLevel(level, INT_MAX);
+    }
+    EXPECT_EQ(status->getTotalPoints(), INT_MAX);
+    EXPECT_EQ(status->getTotalStars(), INT_MAX);
+    TestJvm::takeJavaCalls();
+    logLines.clear();
+    status->doSave();
+    EXPECT_EQ(logLines[0], "doSave New totaalscore " + std::to_string(INT_MAX - 1));
+    EXPECT_EQ(logLines[89], "doSave New totaalscore " + std::to_string(INT_MAX));
+    EXPECT_EQ(TestJvm::takeJavaCalls(), Calls{submitted(LEADERBOARD_TOTAL_SCORE, INT_MAX)});
+}
+
 // Launches of the game against the engine's file-backed store in one data folder.
 class StatusFileTest : public StatusTest {
 protected:
@@ -327,6 +388,25 @@ TEST_F(StatusFileTest, ProgressAndTheLaunchCountSurviveLaunches) {
     EXPECT_EQ(status->getAantalStarsLevel(90), 2);
     EXPECT_EQ(status->getUnlockLevel(), 2);
     EXPECT_EQ(status->getStartLevel(), 0);
+}
+
+TEST_F(StatusFileTest, AFileWithEveryStarCountAtTheLargestIntShowsFullStars) {
+    // A file with a valid checksum, as a corrupted but resealed file would be.
+    Values stored = {{"status.aantalkeergestart", 2}, {"unlocklevel", 90}};
+    for (int i = 0; i < Status::kLevelCount; ++i) {
+        stored["highscore" + std::to_string(i)] = 0;
+        stored["starsperlevel" + std::to_string(i)] = INT_MAX;
+    }
+    ASSERT_TRUE(engine::FileSettingsBackend(dataFolder.string()).save(stored));
+
+    launchFromDisk();
+    EXPECT_EQ(status->getTotalStars(), 270);
+    EXPECT_EQ(status->getAantalStarsLevel(1), 3);
+    EXPECT_EQ(status->getAantalStarsLevel(90), 3);
+    EXPECT_EQ(status->getUnlockLevel(), 90);
+    status->doSave();
+    EXPECT_EQ(onDisk().at("starsperlevel45"), 3);
+    EXPECT_EQ(onDisk().at("status.aantalkeergestart"), 3);
 }
 
 } // namespace

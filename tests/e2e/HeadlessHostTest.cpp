@@ -311,6 +311,23 @@ TEST_F(HeadlessHostTest, ASaveThatFailsIsAWarningAndStatusThree) {
         << r.err;
 }
 
+// A progress file that cannot be read is not damage: it stays where it is, nothing is saved over
+// it, and the run says so and ends with status 3.
+TEST_F(HeadlessHostTest, AProgressFileThatCannotBeReadIsLeftAloneAndStatusThree) {
+    ::mkdir(path("data").c_str(), 0755);
+    ::mkdir(path("data/settings.txt").c_str(), 0755); // reading it fails (EISDIR)
+    const HostRun r = run("--lang en --autoplay 1");
+    EXPECT_EQ(r.status, 3) << r.err;
+    EXPECT_NE(r.err.find("headless: error: Settings: cannot read " + path("data/settings.txt")),
+              std::string::npos)
+        << r.err;
+    EXPECT_EQ(countOf(r.err, "\n"), 3)
+        << "the read error, the first failed save, the end: " << r.err;
+    struct stat info {};
+    EXPECT_EQ(::stat(path("data/settings.txt").c_str(), &info), 0);
+    EXPECT_TRUE(S_ISDIR(info.st_mode)) << "left where it was, not renamed aside";
+}
+
 TEST_F(HeadlessHostTest, TheScreenshotsFolderIsMadeWhenMissing) {
     const std::string folder = path("new/shots");
     const HostRun r = run("--lang en --screenshots '" + folder + "'");

@@ -104,6 +104,20 @@ TEST_F(BitmapFontTest, AcceptsWindowsLineEndingsAndIgnoresUnknownKeysAndLines) {
     EXPECT_EQ(font->getKerning('A', 'V'), -2);
 }
 
+TEST_F(BitmapFontTest, SkipsAUtf8ByteOrderMarkAtTheStart) {
+    const std::string text = readFixture("test.fnt");
+    for (const std::string& variant : {text, std::string(text).insert(text.find('\n'), "\r")}) {
+        BitmapFont* font = BitmapFont::createFromData("bom.fnt", "\xEF\xBB\xBF" + variant);
+        ASSERT_NE(font, nullptr) << (lines.empty() ? "" : lines[0]);
+        EXPECT_EQ(font->getLineHeight(), 16);
+        EXPECT_EQ(font->getGlyphCount(), 6u);
+        EXPECT_EQ(font->getKerning('A', 'V'), -2);
+    }
+    // Only a whole mark is skipped: a cut one is garbage before the first tag.
+    EXPECT_EQ(BitmapFont::createFromData("half.fnt", "\xEF\xBB" + text), nullptr);
+    EXPECT_EQ(BitmapFont::createFromData("only.fnt", "\xEF\xBB\xBF"), nullptr);
+}
+
 struct BrokenFont {
     const char* file;
     const char* reason; // part of the log line that tells which check refused the file

@@ -93,7 +93,8 @@ TEST_P(BadImageTest, GivesNoSpriteWithOneLineNamingTheFile) {
 
 INSTANTIATE_TEST_SUITE_P(Files, BadImageTest,
                          ::testing::Values("missing.png", "empty.png", "truncated.png",
-                                           "garbage.png", "../fixtures/sprite.png", "hd/pic.png",
-                                           "hd\\pic.png", "..", ""));
+                                           "garbage.png", "png-empty-first-idat.png",
+                                           "../fixtures/sprite.png", "hd/pic.png", "hd\\pic.png",
+                                           "..", ""));
 
 } // namespace

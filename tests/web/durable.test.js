@@ -11,7 +11,7 @@ const path = require('node:path');
 const test = require('node:test');
 const {
   READY_TIMEOUT_MS, STEP_TIMEOUT_MS, Player, imageNode, levelTile, onScreen, collectErrors, answerLevel, screenOf,
-  tileSummary, storedItem, servePlainStatic, startChromiumProcess, cdpTapper, temporaryFolder,
+  tileSummary, durableValue, servePlainStatic, startChromiumProcess, cdpTapper, temporaryFolder,
 } = require('./helpers.js');
 const {tryToMovePage} = require('./touch.js');
 
@@ -70,7 +70,7 @@ test('a level finished on a tablet by touch is still open after the browser was 
       assert.ok(summary.levelOne.stars >= 1);
       assert.deepEqual(errors, [], 'no errors on the page');
       // The save is complete once a transaction of its own reads it back.
-      await until('the saved unlock level', async () => (await storedItem(page, 'rekeneiland.unlocklevel')) === '2');
+      await until('the saved unlock level', async () => (await durableValue(page, 'unlocklevel')) === '2');
     });
 
     await t.test('killed and started again on the same profile, level 2 is open', async () => {

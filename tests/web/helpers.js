@@ -368,46 +368,29 @@ function temporaryFolder(name) {
   return fs.mkdtempSync(path.join(os.tmpdir(), `reken-${name}-`));
 }
 
-// The progress as the page keeps it: IndexedDB's record of a key (read in a transaction of its
-// own, so it is what a completed save left), or null.
-function storedItem(page, key) {
+// A value of the progress as IndexedDB keeps it (the settings text under local storage's item
+// key, read in a transaction of its own, so it is what a completed save left), or null.
+function durableValue(page, key) {
   return page.evaluate((key) => new Promise((resolve, reject) => {
     const open = indexedDB.open('rekeneiland', 1);
     open.onerror = () => reject(open.error);
     open.onsuccess = () => {
       const database = open.result;
-      const read = database.transaction('settings', 'readonly').objectStore('settings').get(key);
+      const read = database.transaction('settings', 'readonly').objectStore('settings').get('rekeneiland.settings');
       read.onsuccess = () => {
         database.close();
-        resolve(read.result === undefined ? null : read.result);
+        const text = read.result ? read.result.text : '';
+        const line = text.split('\n').find((each) => each.startsWith(`${key}=`));
+        resolve(line === undefined ? null : line.substring(key.length + 1));
       };
       read.onerror = () => reject(read.error);
     };
   }), key);
 }
 
-// Writes an item into both stores the page reads, as an earlier page or another program would.
-function setStoredItem(page, key, value) {
-  return page.evaluate(([key, value]) => new Promise((resolve, reject) => {
-    localStorage.setItem(key, value);
-    const open = indexedDB.open('rekeneiland', 1);
-    open.onerror = () => reject(open.error);
-    open.onsuccess = () => {
-      const database = open.result;
-      const transaction = database.transaction('settings', 'readwrite');
-      transaction.objectStore('settings').put(value, key);
-      transaction.oncomplete = () => {
-        database.close();
-        resolve();
-      };
-      transaction.onerror = () => reject(transaction.error);
-    };
-  }), [key, value]);
-}
-
 module.exports = {
   SITE, SHOTS, DESIGN, READY_TIMEOUT_MS, STEP_TIMEOUT_MS,
   allNodes, screenOf, Player, imageNode, levelTile, onScreen, withBrowser, collectErrors, answerLevel, tileSummary,
-  setStoredItem, storedItem, gameTags, solve, playLayer, childByTag,
+  durableValue, gameTags, solve, playLayer, childByTag,
   findChromium, QUIET_FLAGS, CHROMIUM_FLAGS, servePlainStatic, startChromiumProcess, cdpTapper, temporaryFolder,
 };

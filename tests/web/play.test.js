@@ -12,7 +12,7 @@ const test = require('node:test');
 const {
   SHOTS, READY_TIMEOUT_MS, STEP_TIMEOUT_MS,
   allNodes, screenOf, Player, imageNode, levelTile, onScreen, withBrowser, collectErrors, answerLevel, tileSummary,
-  setStoredItem, gameTags, solve, playLayer, childByTag,
+  gameTags, solve, playLayer, childByTag,
 } = require('./helpers.js');
 
 // The game's tags, read from the page (the build's own headers), set once the page is up.
@@ -22,6 +22,13 @@ let TAG_FIRST_CHOICE;
 
 async function readConstants(page) {
   ({TAG_PROGRESS, TAG_QUESTION, TAG_FIRST_CHOICE} = await gameTags(page));
+}
+
+// A stored value: local storage holds the whole generation as one item of key=value lines.
+async function storedValue(page, key) {
+  const text = await page.evaluate(() => localStorage.getItem('rekeneiland.settings'));
+  const line = (text || '').split('\n').find((each) => each.startsWith(`${key}=`));
+  return line === undefined ? null : line.substring(key.length + 1);
 }
 
 test('the web build plays level 1 and keeps the progress over a reload', {timeout: 240000}, async (t) => {
@@ -123,9 +130,9 @@ test('the web build plays level 1 and keeps the progress over a reload', {timeou
         Object.defineProperty(document, 'visibilityState', {configurable: true, get: () => (value ? 'hidden' : 'visible')});
         document.dispatchEvent(new Event('visibilitychange'));
       }, hidden);
-      await page.evaluate(() => localStorage.removeItem('rekeneiland.highscore0'));
+      await page.evaluate(() => localStorage.removeItem('rekeneiland.settings'));
       await setHidden(true);
-      assert.equal(await page.evaluate(() => localStorage.getItem('rekeneiland.highscore0')), '0', 'saved when hidden');
+      assert.equal(await storedValue(page, 'highscore0'), '0', 'saved when hidden');
       const stopped = (await player.dump()).frame;
       await page.waitForTimeout(300);
       assert.equal((await player.dump()).frame, stopped, 'no ticks while hidden');
@@ -166,9 +173,9 @@ test('the web build plays level 1 and keeps the progress over a reload', {timeou
     });
 
     await t.test('after a reload level 2 is unlocked', async () => {
-      assert.equal(await page.evaluate(() => localStorage.getItem('rekeneiland.unlocklevel')), '2');
-      // An item that is not a number is skipped on load, not taken as anything.
-      await setStoredItem(page, 'rekeneiland.highscore5', 'x12');
+      assert.equal(await storedValue(page, 'unlocklevel'), '2');
+      // An item of the one-item-per-key layout is not read while the generation is there.
+      await page.evaluate(() => localStorage.setItem('rekeneiland.highscore5', 'x12'));
       await page.reload();
       await page.waitForFunction(() => window.rekenReady === true, null, {timeout: READY_TIMEOUT_MS});
       await player.tap(await player.waitForSettled('the start button', imageNode('startselectlevel.png', 'ImageMenuItem')));
@@ -179,8 +186,9 @@ test('the web build plays level 1 and keeps the progress over a reload', {timeou
       assert.equal(tile.image, 'levelschild.png');
       assert.deepEqual(tileSummary(await player.waitForSettled('level 1', levelTile(1))), metrics.levelOneTile,
         'level 1 keeps its stars and high score');
-      assert.notEqual(await page.evaluate(() => localStorage.getItem('rekeneiland.highscore5')), 'x12');
-      assert.equal(await page.evaluate(() => localStorage.getItem('rekeneiland.status.aantalkeergestart')), '2');
+      assert.equal(await page.evaluate(() => localStorage.getItem('rekeneiland.highscore5')), null, 'and goes at the next save');
+      assert.equal(await storedValue(page, 'highscore5'), '0');
+      assert.equal(await storedValue(page, 'status.aantalkeergestart'), '2');
       await player.screenshot('level-2-unlocked');
     });
 
@@ -350,7 +358,7 @@ test('the keyboard alone plays level 1', {timeout: 180000}, async (t) => {
       const tile = levelTile(2)(dump);
       return tile && onScreen(tile) && tile.image === 'levelschild.png' ? tile : null;
     });
-    assert.equal(await page.evaluate(() => localStorage.getItem('rekeneiland.unlocklevel')), '2');
+    assert.equal(await storedValue(page, 'unlocklevel'), '2');
     assert.deepEqual(errors, [], 'no errors on the page');
     await context.close();
   });

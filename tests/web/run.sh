@@ -37,4 +37,4 @@ if [[ ! -d node_modules/playwright-core ]] || [[ package-lock.json -nt node_modu
 fi
 REKEN_WEB_SITE="$build/web/site" REKEN_WEB_BUNDLE="$build/dist/rekeneiland-web" \
   REKEN_WEB_SHOTS="${REKEN_WEB_SHOTS:-$build/shots}" REKEN_HEADLESS="$headless" \
-  node --test --test-concurrency=1 play.test.js screens.test.js sound.test.js pwa.test.js durable.test.js
+  node --test --test-concurrency=1 play.test.js screens.test.js sound.test.js storage.test.js pwa.test.js durable.test.js
