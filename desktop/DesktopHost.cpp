@@ -25,6 +25,7 @@
 #include "host/OutputFile.h"
 #include "host/PngWriter.h"
 #include "host/SaveWatch.h"
+#include "host/SqliteHistory.h"
 
 namespace {
 
@@ -180,6 +181,7 @@ bool DesktopHost::start(std::string& error) {
     engine::log("Desktop: assets from %s", assetsRoot.c_str());
     restoreWindowState();
     config.languageCode = chooseLanguage();
+    config.history = SqliteHistory::openForGame(dataDir);
     config.audio = SdlAudioBackend::open();
     config.settings =
         std::make_unique<SaveWatch>(std::make_unique<engine::FileSettingsBackend>(dataDir));

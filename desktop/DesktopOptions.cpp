@@ -19,6 +19,10 @@ CommandLine table(DesktopOptions& o) {
                  "script's status",
                  o.script);
     line.addText("--log", "FILE", "write every log line to FILE (- for standard error)", o.logFile);
+    line.addFlagWithOptionalText("--report", "FILE",
+                                 "write the practice report to FILE (default: report.html in the "
+                                 "data folder), print its path, open it in the browser and quit",
+                                 o.report, o.reportFile);
     return line;
 }
 

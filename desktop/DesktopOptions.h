@@ -15,6 +15,8 @@ struct DesktopOptions {
     std::string assetsDir;  // empty: beside the program, installed, or the source tree
     std::string script;     // empty: play interactively
     std::string logFile;    // empty: warnings and errors only; "-": every line to standard error
+    bool report = false;    // write the practice report instead of playing
+    std::string reportFile; // empty: report.html in the data folder
 
     enum class Parsed { Run, Help, Error };
     Parsed parse(int argc, const char* const* argv, std::string& error);

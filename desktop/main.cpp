@@ -1,8 +1,15 @@
 // The desktop host: the game in a window.
+#include <spawn.h>
+#include <sys/wait.h>
+
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 
 #include "desktop/DesktopHost.h"
 #include "desktop/DesktopOptions.h"
+#include "host/HistoryExport.h"
+#include "host/HostEnvironment.h"
 #include "host/SaveWatch.h"
 #include "host/ScriptRunner.h"
 
@@ -10,6 +17,52 @@ namespace {
 
 // The exit status of a run whose progress could not be kept.
 constexpr int EXIT_NOT_SAVED = 3;
+
+extern "C" char** environ;
+
+// The desktop's default browser, when there is a desktop; the path was printed either way.
+void openInBrowser(const std::string& path) {
+    const char* display = std::getenv("DISPLAY");
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    if ((display == nullptr || *display == '\0') && (wayland == nullptr || *wayland == '\0')) {
+        return;
+    }
+    std::string program = "xdg-open";
+    char* argv[] = {program.data(), const_cast<char*>(path.c_str()), nullptr};
+    pid_t child = 0;
+    if (::posix_spawnp(&child, "xdg-open", nullptr, nullptr, argv, environ) != 0) {
+        std::fprintf(stderr, "rekeneiland: cannot start xdg-open; open the file yourself\n");
+        return;
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+}
+
+int writeReport(const DesktopOptions& options) {
+    const std::string dataDir =
+        options.dataDir.empty() ? HostEnvironment::defaultDataDir() : options.dataDir;
+    if (dataDir.empty()) {
+        std::fprintf(stderr, "rekeneiland: no data folder: HOME is not set; give --data-dir\n");
+        return 1;
+    }
+    std::string path = options.reportFile;
+    if (path.empty()) {
+        std::error_code ignored;
+        std::filesystem::create_directories(dataDir, ignored);
+        path = dataDir + "/" + HistoryExport::REPORT_FILE;
+    }
+    std::string error;
+    if (!HistoryExport::writeReport(dataDir, path, error)) {
+        std::fprintf(stderr, "rekeneiland: %s\n", error.c_str());
+        return 1;
+    }
+    std::error_code ignored;
+    const std::filesystem::path absolute = std::filesystem::absolute(path, ignored);
+    std::printf("%s\n", absolute.empty() ? path.c_str() : absolute.c_str());
+    std::fflush(stdout);
+    openInBrowser(absolute.empty() ? path : absolute.string());
+    return 0;
+}
 
 } // namespace
 
@@ -25,6 +78,9 @@ int main(int argc, char** argv) {
         return 2;
     case DesktopOptions::Parsed::Run:
         break;
+    }
+    if (options.report) {
+        return writeReport(options);
     }
     // A script that cannot be read fails before any window opens.
     if (!options.script.empty() && !ScriptRunner::checkReadable(options.script, error)) {

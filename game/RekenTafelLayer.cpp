@@ -10,6 +10,7 @@
 #include "engine/scene/Sprite.h"
 #include "engine/services/AudioEngine.h"
 #include "game/PelmoraUtils.h"
+#include "game/PracticeHistory.h"
 #include "game/RekenApp.h"
 #include "game/RekenKeyLayer.h"
 #include "game/RekenScoreLayer.h"
@@ -220,6 +221,7 @@ void RekenTafelLayer::gekozen(int keuze) {
 }
 
 void RekenTafelLayer::scoorEnGaVerder(bool goed) {
+    recordAnswer(goed);
     if (goed) {
         log("Goed");
         ++aantalgoed;
@@ -262,6 +264,9 @@ void RekenTafelLayer::uitkomst3Callback(engine::Ref*) {
 void RekenTafelLayer::menuCloseCallback(engine::Ref*) {
     engine::AudioEngine::getInstance().playEffect("button_push.mp3", false, 1.0f, 0.0f, 1.0f);
     // Leaving early never rates the level: straight to the results list.
+    if (!afgelopen) {
+        recordExit();
+    }
     afgelopen = true;
     eindeScene(this);
 }
@@ -285,4 +290,35 @@ void RekenTafelLayer::updateGame(float dt) {
     if (auto* label = dynamic_cast<engine::BitmapFontLabel*>(timer)) {
         label->setString(PelmoraUtils::formatString("%02u:%02u", minutes, seconds));
     }
+}
+
+int RekenTafelLayer::startLevel() const {
+    Status* status = RekenApp::shared() != nullptr ? RekenApp::shared()->getStatus() : nullptr;
+    return status != nullptr ? status->getStartLevel() : 0;
+}
+
+void RekenTafelLayer::recordAnswer(bool goed) const {
+    const Som* som = huidigeSomOfNull();
+    if (som == nullptr) {
+        return;
+    }
+    PracticeAnswer answer;
+    answer.level = startLevel();
+    answer.exercise = huidigesom + 1;
+    answer.operation = soort;
+    answer.first = som->getEerste();
+    answer.second = som->getTweede();
+    answer.correctResult = som->getJuisteUitkomst();
+    answer.givenAnswer = som->getGegevenUitkomst();
+    answer.right = goed;
+    answer.seconds = somtijd;
+    answer.keypad = metKeyboard;
+    PracticeHistory::getInstance().recordAnswer(answer);
+}
+
+void RekenTafelLayer::recordExit() const {
+    LevelExit exit;
+    exit.level = startLevel();
+    exit.answered = huidigesom;
+    PracticeHistory::getInstance().recordExit(exit);
 }

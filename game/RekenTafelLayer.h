@@ -55,6 +55,15 @@ public:
 
     // The level catalogue: the start level's exercises and answer mode.
     void maakSommen();
+    // What a level asks: its operation (SommenMaker::Soort) and its operands' ranges.
+    struct LevelVraag {
+        int soort = 0;
+        int eersteVan = 0;
+        int eersteTot = 0;
+        int tweedeVan = 0;
+        int tweedeTot = 0;
+    };
+    static bool levelVraag(int level, LevelVraag& vraag);
     void toonHuidigeSom();
     void gekozen(int keuze);
     void uitkomst1Callback(engine::Ref* sender);
@@ -82,8 +91,13 @@ private:
     Som* huidigeSomOfNull() const;
     void toonOverlay();
     int beoordeel(std::int64_t score) const;
+    // The practice history's record of the exercise being answered, and of leaving early.
+    void recordAnswer(bool goed) const;
+    void recordExit() const;
+    int startLevel() const;
 
     bool metKeyboard = false;
+    int soort = 0;
     int huidigesom = 0;
     int aantalgoed = 0;
     int aantalfout = 0;

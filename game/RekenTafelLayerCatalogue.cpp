@@ -132,8 +132,18 @@ void RekenTafelLayer::maakSommen() {
             sommen = maker->husselSommenArray(sommen);
         }
         metKeyboard = level % 2 == 0;
+        soort = rij->soort;
     }
     huidigesom = 0;
     aantalgoed = 0;
     aantalfout = 0;
+}
+
+bool RekenTafelLayer::levelVraag(int level, LevelVraag& vraag) {
+    const LevelRij* rij = zoekRij(level);
+    if (rij == nullptr) {
+        return false;
+    }
+    vraag = {rij->soort, rij->eersteVan, rij->eersteTot, rij->tweedeVan, rij->tweedeTot};
+    return true;
 }

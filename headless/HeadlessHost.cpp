@@ -13,6 +13,7 @@
 #include "host/GameStartup.h"
 #include "host/OutputFile.h"
 #include "host/SaveWatch.h"
+#include "host/SqliteHistory.h"
 
 namespace {
 constexpr int TOUCH_ID = 1;
@@ -58,6 +59,7 @@ bool HeadlessHost::start(std::string& error) {
     SaveWatch::resetCount();
     config.settings =
         std::make_unique<SaveWatch>(std::make_unique<engine::FileSettingsBackend>(dataDir));
+    config.history = SqliteHistory::openForGame(dataDir);
     config.languageCode = options.language;
     config.frameSize = {static_cast<float>(options.frameWidth),
                         static_cast<float>(options.frameHeight)};

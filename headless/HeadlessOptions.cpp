@@ -29,6 +29,11 @@ CommandLine table(HeadlessOptions& o) {
                     "tap, drag and background at random TAPS times, then check the progress file",
                     o.monkeyActions, 1, 1000000000);
     line.addInteger("--seed", "N", "the monkey's random seed (default 1)", o.seed, 0, 2147483647);
+    line.addText("--report", "FILE", "at the end, write the practice report (a web page) to FILE",
+                 o.reportFile);
+    line.addText("--export-history", "FILE",
+                 "at the end, write the practice history as CSV to FILE (- for standard output)",
+                 o.historyCsvFile);
     return line;
 }
 
@@ -51,8 +56,10 @@ HeadlessOptions::Parsed HeadlessOptions::parse(int argc, const char* const* argv
     case CommandLine::Result::Run:
         break;
     }
-    if (script.empty() && autoplayLevels == 0 && screenshotsDir.empty() && monkeyActions == 0) {
-        error = "nothing to do: give --script, --autoplay, --screenshots or --monkey";
+    if (script.empty() && autoplayLevels == 0 && screenshotsDir.empty() && monkeyActions == 0 &&
+        reportFile.empty() && historyCsvFile.empty()) {
+        error = "nothing to do: give --script, --autoplay, --screenshots, --monkey, --report or "
+                "--export-history";
         return Parsed::Error;
     }
     if (language.empty()) {

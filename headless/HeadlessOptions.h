@@ -17,6 +17,8 @@ struct HeadlessOptions {
     std::string screenshotsDir; // non-empty: play two levels and picture each screen there
     int monkeyActions = 0;      // random taps, drags and trips to the background
     int seed = 1;
+    std::string reportFile;     // non-empty: write the practice report there at the end
+    std::string historyCsvFile; // non-empty: write the practice history as CSV there at the end
 
     enum class Parsed { Run, Help, Error };
     // Parses argv; Error with a message in error, also when there is nothing to do.

@@ -9,6 +9,7 @@
 #include "headless/HeadlessHost.h"
 #include "headless/HeadlessOptions.h"
 #include "headless/MonkeyPlayer.h"
+#include "host/HistoryExport.h"
 #include "host/PngWriter.h"
 #include "host/ScriptRunner.h"
 
@@ -126,6 +127,22 @@ int runMonkey(HeadlessHost& host, const HeadlessOptions& options) {
     return 0;
 }
 
+// The report and the CSV, once the game has let go of the history.
+int writeHistoryFiles(const HeadlessOptions& options, const std::string& dataDir) {
+    std::string error;
+    if (!options.reportFile.empty() &&
+        !HistoryExport::writeReport(dataDir, options.reportFile, error)) {
+        std::fprintf(stderr, "headless: %s\n", error.c_str());
+        return 1;
+    }
+    if (!options.historyCsvFile.empty() &&
+        !HistoryExport::writeCsv(dataDir, options.historyCsvFile, error)) {
+        std::fprintf(stderr, "headless: %s\n", error.c_str());
+        return 1;
+    }
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -167,6 +184,10 @@ int main(int argc, char** argv) {
         status = runMonkey(host, options);
     }
     host.shutdown();
+    const int written = writeHistoryFiles(options, host.getDataDir());
+    if (status == 0) {
+        status = written;
+    }
     if (!host.progressKept()) {
         std::fprintf(stderr, "headless: the progress could not be saved in %s\n",
                      host.getDataDir().c_str());

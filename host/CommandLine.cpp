@@ -111,6 +111,18 @@ void CommandLine::addFlag(const std::string& name, const std::string& help, bool
                        }});
 }
 
+void CommandLine::addFlagWithOptionalText(const std::string& name, const std::string& valueName,
+                                          const std::string& help, bool& given,
+                                          std::string& target) {
+    options.push_back({name, valueName, help,
+                       [&given, &target](const std::string& value, std::string&) {
+                           given = true;
+                           target = value;
+                           return true;
+                       },
+                       true});
+}
+
 const CommandLine::Option* CommandLine::find(const std::string& name) const {
     for (const Option& option : options) {
         if (option.name == name) {
@@ -135,11 +147,14 @@ CommandLine::Result CommandLine::parse(int argc, const char* const* argv,
         std::string value;
         if (!option->valueName.empty()) {
             // "-" alone is a value (standard input or output); "--x" is the next option.
-            if (i + 1 >= argc || std::string(argv[i + 1]).rfind("--", 0) == 0) {
+            const bool next = i + 1 < argc && std::string(argv[i + 1]).rfind("--", 0) != 0;
+            if (!next && !option->valueOptional) {
                 error = word + " needs a value";
                 return Result::Error;
             }
-            value = argv[++i];
+            if (next) {
+                value = argv[++i];
+            }
         }
         if (!option->take(value, error)) {
             return Result::Error;
@@ -153,7 +168,7 @@ std::string CommandLine::usage() const {
     for (const Option& option : options) {
         std::string left = "  " + option.name;
         if (!option.valueName.empty()) {
-            left += " " + option.valueName;
+            left += option.valueOptional ? " [" + option.valueName + "]" : " " + option.valueName;
         }
         if (left.size() < 26) {
             left.resize(26, ' ');

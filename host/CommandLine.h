@@ -26,6 +26,9 @@ public:
     // "WxH" with both sides 1..MAX_SIDE.
     void addSize(const std::string& name, const std::string& help, int& width, int& height);
     void addFlag(const std::string& name, const std::string& help, bool& target);
+    // A flag that may be followed by a value ("--report" or "--report FILE").
+    void addFlagWithOptionalText(const std::string& name, const std::string& valueName,
+                                 const std::string& help, bool& given, std::string& target);
 
     // Run: every option was good; Help: --help or -h was given; Error: error says why.
     Result parse(int argc, const char* const* argv, std::string& error) const;
@@ -41,6 +44,7 @@ private:
         std::string valueName; // empty: a flag
         std::string help;
         std::function<bool(const std::string& value, std::string& error)> take;
+        bool valueOptional = false;
     };
     const Option* find(const std::string& name) const;
 

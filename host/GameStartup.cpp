@@ -9,6 +9,7 @@
 #include "engine/services/AudioEngine.h"
 #include "engine/services/DeviceInfo.h"
 #include "engine/services/SettingsStore.h"
+#include "game/PracticeHistory.h"
 
 namespace {
 
@@ -30,6 +31,7 @@ void freeGame(bool keepWaitingApplication) {
     }
     engine::AutoreleasePool::getInstance().clear();
     engine::SettingsStore::getInstance().reset();
+    PracticeHistory::getInstance().setBackend(nullptr);
 }
 
 void registerBackends(StartupConfig& config) {
@@ -45,6 +47,7 @@ void registerBackends(StartupConfig& config) {
     if (config.audio) {
         audio.setBackend(std::move(config.audio));
     }
+    PracticeHistory::getInstance().setBackend(std::move(config.history));
 }
 
 void createView(engine::Size frameSize) {

@@ -14,6 +14,7 @@
 #include "engine/core/View.h"
 #include "host/GameStartup.h"
 #include "web/DurableSettingsBackend.h"
+#include "web/IndexedDbHistoryBackend.h"
 #include "web/LocalStorageSettingsBackend.h"
 #include "web/WebAudioBackend.h"
 
@@ -143,6 +144,7 @@ bool WebHost::start(std::string& error) {
     config.settings = std::make_unique<DurableSettingsBackend>(
         SETTINGS_PREFIX, std::make_unique<LocalStorageSettingsBackend>(SETTINGS_PREFIX));
     config.audio = std::make_unique<WebAudioBackend>();
+    config.history = std::make_unique<IndexedDbHistoryBackend>();
     config.makeContext = [this](const engine::GLContextAttrs& attrs, engine::Size&,
                                 std::string& failure) { return createContext(attrs, failure); };
     rekenStorageAskPersistence();

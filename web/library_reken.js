@@ -472,4 +472,28 @@ mergeInto(LibraryManager.library, {
       console.error(message);
     }
   },
+
+  // The practice history (web/history-store.js, prepended to game.js): 1 once the record is
+  // handed to IndexedDB, 0 when the browser has none.
+  rekenHistoryAddAnswer: function(answeredAt, offset, level, exercise, operationPointer, first, second,
+                                  correct, given, right, seconds, keypad) {
+    if (typeof RekenHistoryStore === 'undefined' || !window.indexedDB) {
+      return 0;
+    }
+    RekenHistoryStore.add('answers', {
+      answered_at: answeredAt, utc_offset_minutes: offset, level: level, exercise: exercise,
+      operation: UTF8ToString(operationPointer), first_operand: first, second_operand: second,
+      correct_result: correct, given_answer: given, is_right: right, seconds: seconds,
+      input: keypad ? 'keypad' : 'buttons'
+    });
+    return 1;
+  },
+
+  rekenHistoryAddExit: function(leftAt, offset, level, answered) {
+    if (typeof RekenHistoryStore === 'undefined' || !window.indexedDB) {
+      return 0;
+    }
+    RekenHistoryStore.add('level_exits', {left_at: leftAt, utc_offset_minutes: offset, level: level, answered: answered});
+    return 1;
+  },
 });

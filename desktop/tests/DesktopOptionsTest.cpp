@@ -70,3 +70,28 @@ TEST(DesktopOptionsTest, DefaultsAndBadArguments) {
 }
 
 } // namespace
+
+TEST(DesktopOptionsTest, ReportWithOrWithoutAFile) {
+    struct Case {
+        std::initializer_list<const char*> words;
+        bool report;
+        const char* file;
+        const char* dataDir;
+    };
+    const Case cases[] = {
+        {{}, false, "", ""},
+        {{"--report"}, true, "", ""},
+        {{"--report", "out.html"}, true, "out.html", ""},
+        {{"--report", "--data-dir", "/d"}, true, "", "/d"},
+        {{"--report", "-", "--data-dir", "/d"}, true, "-", "/d"},
+    };
+    for (const Case& c : cases) {
+        DesktopOptions options;
+        std::string error;
+        ASSERT_TRUE(parse(c.words, options, error)) << error;
+        EXPECT_EQ(options.report, c.report);
+        EXPECT_EQ(options.reportFile, c.file);
+        EXPECT_EQ(options.dataDir, c.dataDir);
+    }
+    EXPECT_NE(DesktopOptions::usage().find("--report [FILE]"), std::string::npos);
+}

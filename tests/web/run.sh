@@ -30,6 +30,14 @@ if [[ ! -x "$headless" ]]; then
   cmake --build "$root/build" --target headless -j "$(nproc)"
 fi
 
+# The report page of the fixture history, written by a test program of the native build.
+fixture="${REKEN_REPORT_FIXTURE:-$root/build/tests/host/report_fixture_page}"
+if [[ ! -x "$fixture" ]]; then
+  "$root/scripts/install-deps"
+  cmake -S "$root" -B "$root/build" -G Ninja >/dev/null
+  cmake --build "$root/build" --target report_fixture_page -j "$(nproc)"
+fi
+
 cd "$here"
 export PLAYWRIGHT_SKIP_BROWSER_DOWNLOAD=1
 if [[ ! -d node_modules/playwright-core ]] || [[ package-lock.json -nt node_modules/.package-lock.json ]]; then
@@ -37,4 +45,5 @@ if [[ ! -d node_modules/playwright-core ]] || [[ package-lock.json -nt node_modu
 fi
 REKEN_WEB_SITE="$build/web/site" REKEN_WEB_BUNDLE="$build/dist/rekeneiland-web" \
   REKEN_WEB_SHOTS="${REKEN_WEB_SHOTS:-$build/shots}" REKEN_HEADLESS="$headless" \
-  node --test --test-concurrency=1 play.test.js screens.test.js sound.test.js storage.test.js pwa.test.js durable.test.js
+  REKEN_REPORT_FIXTURE="$fixture" node --test --test-concurrency=1 play.test.js screens.test.js sound.test.js \
+    storage.test.js report.test.js history.test.js pwa.test.js durable.test.js

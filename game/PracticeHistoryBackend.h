@@ -1,0 +1,13 @@
+#pragma once
+
+#include "game/LevelExit.h"
+#include "game/PracticeAnswer.h"
+
+// Where the practice history is kept. Each call stores one record for good before it returns
+// true; false means the record is lost (the game plays on either way).
+class PracticeHistoryBackend {
+public:
+    virtual ~PracticeHistoryBackend() = default;
+    virtual bool recordAnswer(const PracticeAnswer& answer) = 0;
+    virtual bool recordExit(const LevelExit& exit) = 0;
+};

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <map>
+#include <string>
+
+// What a native host writes from the practice history in a data folder, while the game may be
+// running on it: the report page and the CSV. Nothing in the folder is changed.
+class HistoryExport {
+public:
+    static constexpr const char* REPORT_FILE = "report.html";
+
+    static bool writeReport(const std::string& dataDir, const std::string& path,
+                            std::string& error);
+    static bool writeCsv(const std::string& dataDir, const std::string& path, std::string& error);
+    // The progress file's values as they are on disk (its backup when it is damaged).
+    static std::map<std::string, int> progressOnDisk(const std::string& dataDir);
+};

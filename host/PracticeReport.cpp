@@ -1,0 +1,270 @@
+#include "host/PracticeReport.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <set>
+#include <tuple>
+
+#include "game/RekenTafelLayer.h"
+
+namespace {
+
+constexpr std::int64_t MILLIS_PER_DAY = 86400000;
+constexpr int TABLE_SIZE = 10;
+
+// The keys the game keeps a level's best score and stars under (level n at n - 1).
+std::string highScoreKey(int level) {
+    return "highscore" + std::to_string(level - 1);
+}
+std::string starsKey(int level) {
+    return "starsperlevel" + std::to_string(level - 1);
+}
+
+int valueOf(const std::map<std::string, int>& values, const std::string& key) {
+    const auto found = values.find(key);
+    return found != values.end() ? found->second : 0;
+}
+
+std::vector<int> range(int from, int to) {
+    std::vector<int> values;
+    for (int v = from; v <= to; ++v) {
+        values.push_back(v);
+    }
+    return values;
+}
+
+// The operands the level catalogue asks for an operation: the first's range as rows, the
+// second's as columns, each over all of the operation's levels.
+void catalogueRanges(int operation, std::vector<int>& rows, std::vector<int>& columns) {
+    bool found = false;
+    RekenTafelLayer::LevelVraag all;
+    for (int level = 1; level <= PracticeReport::LEVELS; ++level) {
+        RekenTafelLayer::LevelVraag vraag;
+        if (!RekenTafelLayer::levelVraag(level, vraag) || vraag.soort != operation) {
+            continue;
+        }
+        if (!found) {
+            all = vraag;
+            found = true;
+        }
+        all.eersteVan = std::min(all.eersteVan, vraag.eersteVan);
+        all.eersteTot = std::max(all.eersteTot, vraag.eersteTot);
+        all.tweedeVan = std::min(all.tweedeVan, vraag.tweedeVan);
+        all.tweedeTot = std::max(all.tweedeTot, vraag.tweedeTot);
+    }
+    rows = found ? range(all.eersteVan, all.eersteTot) : std::vector<int>{};
+    columns = found ? range(all.tweedeVan, all.tweedeTot) : std::vector<int>{};
+}
+
+// Where an answer sits in its operation's grid.
+std::pair<int, int> gridPlace(const PracticeAnswer& a) {
+    switch (a.operation) {
+    case PracticeAnswer::Multiplication:
+        return {a.second, a.first};
+    case PracticeAnswer::Division:
+        return {a.second, a.correctResult};
+    default:
+        return {a.first, a.second};
+    }
+}
+
+PracticeReport::Grid emptyGrid(int operation) {
+    PracticeReport::Grid grid;
+    grid.operation = operation;
+    if (operation == PracticeAnswer::Multiplication || operation == PracticeAnswer::Division) {
+        grid.rows = range(1, TABLE_SIZE);
+        grid.columns = range(1, TABLE_SIZE);
+    } else {
+        catalogueRanges(operation, grid.rows, grid.columns);
+    }
+    return grid;
+}
+
+bool contains(const std::vector<int>& values, int value) {
+    return std::binary_search(values.begin(), values.end(), value);
+}
+
+struct Tally {
+    int attempts = 0;
+    int right = 0;
+    int correctResult = 0;
+    std::vector<double> seconds;
+
+    void add(const PracticeAnswer& a) {
+        ++attempts;
+        right += a.right ? 1 : 0;
+        correctResult = a.correctResult;
+        seconds.push_back(a.seconds);
+    }
+};
+
+using FactKey = std::tuple<int, int, int>; // operation, first, second
+
+std::vector<PracticeReport::Grid> makeGrids(const std::vector<PracticeAnswer>& answers) {
+    std::vector<PracticeReport::Grid> grids;
+    for (int operation = PracticeAnswer::Addition; operation <= PracticeAnswer::Division;
+         ++operation) {
+        PracticeReport::Grid grid = emptyGrid(operation);
+        std::map<std::pair<int, int>, Tally> tallies;
+        for (const PracticeAnswer& a : answers) {
+            const std::pair<int, int> place = gridPlace(a);
+            if (a.operation == operation && contains(grid.rows, place.first) &&
+                contains(grid.columns, place.second)) {
+                tallies[place].add(a);
+            }
+        }
+        for (auto& [place, tally] : tallies) {
+            grid.cells.push_back({place.first, place.second, tally.attempts, tally.right,
+                                  PracticeReport::median(std::move(tally.seconds))});
+        }
+        grids.push_back(std::move(grid));
+    }
+    return grids;
+}
+
+std::vector<PracticeReport::Fact> factsToPractise(const std::vector<PracticeAnswer>& answers,
+                                                  std::int64_t firstRecentDay) {
+    std::map<FactKey, Tally> tallies;
+    for (const PracticeAnswer& a : answers) {
+        if (PracticeReport::localDay(a.answeredAtMillis, a.utcOffsetMinutes) >= firstRecentDay) {
+            tallies[{a.operation, a.first, a.second}].add(a);
+        }
+    }
+    std::vector<PracticeReport::Fact> facts;
+    for (auto& [key, tally] : tallies) {
+        PracticeReport::Fact fact{std::get<0>(key),
+                                  std::get<1>(key),
+                                  std::get<2>(key),
+                                  tally.correctResult,
+                                  tally.attempts,
+                                  tally.attempts - tally.right,
+                                  PracticeReport::median(std::move(tally.seconds))};
+        if (fact.wrong > 0 || fact.medianSeconds >= PracticeReport::SLOW_SECONDS) {
+            facts.push_back(fact);
+        }
+    }
+    std::stable_sort(facts.begin(), facts.end(), [](const auto& a, const auto& b) {
+        return std::tie(b.wrong, b.medianSeconds, b.attempts) <
+               std::tie(a.wrong, a.medianSeconds, a.attempts);
+    });
+    if (facts.size() > static_cast<std::size_t>(PracticeReport::FACTS_TO_PRACTISE)) {
+        facts.resize(PracticeReport::FACTS_TO_PRACTISE);
+    }
+    return facts;
+}
+
+std::vector<PracticeReport::Level> makeLevels(const std::vector<PracticeAnswer>& answers,
+                                              const std::vector<LevelExit>& exits,
+                                              const std::map<std::string, int>& progress) {
+    std::vector<PracticeReport::Level> levels(PracticeReport::LEVELS);
+    for (int n = 1; n <= PracticeReport::LEVELS; ++n) {
+        PracticeReport::Level& level = levels[static_cast<std::size_t>(n - 1)];
+        level.level = n;
+        level.stars = valueOf(progress, starsKey(n));
+        level.highScore = valueOf(progress, highScoreKey(n));
+    }
+    auto levelOf = [&levels](int n) -> PracticeReport::Level* {
+        return n >= 1 && n <= PracticeReport::LEVELS ? &levels[static_cast<std::size_t>(n - 1)]
+                                                     : nullptr;
+    };
+    for (const PracticeAnswer& a : answers) {
+        if (PracticeReport::Level* level = levelOf(a.level)) {
+            ++level->answers;
+            level->right += a.right ? 1 : 0;
+            level->plays += a.exercise == 1 ? 1 : 0;
+        }
+    }
+    for (const LevelExit& e : exits) {
+        if (PracticeReport::Level* level = levelOf(e.level)) {
+            level->plays += e.answered == 0 ? 1 : 0;
+        }
+    }
+    return levels;
+}
+
+std::vector<PracticeReport::Day> makeDays(const std::vector<PracticeAnswer>& answers,
+                                          std::int64_t today) {
+    std::vector<PracticeReport::Day> days(PracticeReport::RECENT_DAYS);
+    const std::int64_t first = today - PracticeReport::RECENT_DAYS + 1;
+    for (int i = 0; i < PracticeReport::RECENT_DAYS; ++i) {
+        days[static_cast<std::size_t>(i)].date = PracticeReport::dateOfDay(first + i);
+    }
+    for (const PracticeAnswer& a : answers) {
+        const std::int64_t day = PracticeReport::localDay(a.answeredAtMillis, a.utcOffsetMinutes);
+        if (day >= first && day <= today) {
+            PracticeReport::Day& slot = days[static_cast<std::size_t>(day - first)];
+            ++slot.answers;
+            slot.minutes += a.seconds / 60.0;
+        }
+    }
+    return days;
+}
+
+} // namespace
+
+double PracticeReport::median(std::vector<double> values) {
+    if (values.empty()) {
+        return 0;
+    }
+    const std::size_t middle = values.size() / 2;
+    std::nth_element(values.begin(), values.begin() + static_cast<std::ptrdiff_t>(middle),
+                     values.end());
+    const double upper = values[middle];
+    if (values.size() % 2 == 1) {
+        return upper;
+    }
+    const double lower =
+        *std::max_element(values.begin(), values.begin() + static_cast<std::ptrdiff_t>(middle));
+    return (lower + upper) / 2;
+}
+
+std::int64_t PracticeReport::localDay(std::int64_t unixMillis, int utcOffsetMinutes) {
+    const std::int64_t local = unixMillis + std::int64_t{utcOffsetMinutes} * 60000;
+    // Floor division: days before 1970 stay whole days.
+    return local >= 0 ? local / MILLIS_PER_DAY : -((-local + MILLIS_PER_DAY - 1) / MILLIS_PER_DAY);
+}
+
+std::string PracticeReport::dateOfDay(std::int64_t day) {
+    // Civil date from a day count (the proleptic Gregorian calendar).
+    const std::int64_t z = day + 719468;
+    const std::int64_t era = (z >= 0 ? z : z - 146096) / 146097;
+    const std::int64_t doe = z - era * 146097;
+    const std::int64_t yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+    const std::int64_t doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+    const std::int64_t mp = (5 * doy + 2) / 153;
+    const std::int64_t d = doy - (153 * mp + 2) / 5 + 1;
+    const std::int64_t m = mp < 10 ? mp + 3 : mp - 9;
+    const std::int64_t y = yoe + era * 400 + (m <= 2 ? 1 : 0);
+    char text[64];
+    std::snprintf(text, sizeof text, "%04lld-%02lld-%02lld", static_cast<long long>(y),
+                  static_cast<long long>(m), static_cast<long long>(d));
+    return text;
+}
+
+PracticeReport PracticeReport::compute(const std::vector<PracticeAnswer>& answers,
+                                       const std::vector<LevelExit>& exits,
+                                       const std::map<std::string, int>& progress,
+                                       engine::WallTime now) {
+    PracticeReport report;
+    const std::int64_t today = localDay(now.unixMillis, now.utcOffsetMinutes);
+    report.generatedDate = dateOfDay(today);
+    report.levels = makeLevels(answers, exits, progress);
+    report.grids = makeGrids(answers);
+    report.toPractise = factsToPractise(answers, today - RECENT_DAYS + 1);
+    report.days = makeDays(answers, today);
+    for (const PracticeAnswer& a : answers) {
+        ++report.totalAnswers;
+        report.totalRight += a.right ? 1 : 0;
+        report.totalMinutes += a.seconds / 60.0;
+    }
+    if (!answers.empty()) {
+        const PracticeAnswer& first = answers.front();
+        const PracticeAnswer& last = answers.back();
+        report.firstDate = dateOfDay(localDay(first.answeredAtMillis, first.utcOffsetMinutes));
+        report.lastDate = dateOfDay(localDay(last.answeredAtMillis, last.utcOffsetMinutes));
+    }
+    for (const LevelExit& e : exits) {
+        report.exitsEarly += e.level >= 1 ? 1 : 0;
+    }
+    return report;
+}

@@ -1,0 +1,183 @@
+// The report as the page reads it (the names are documented in docs/history.md).
+#include <cmath>
+#include <cstdio>
+
+#include "host/PracticeReport.h"
+
+namespace {
+
+const char* symbolOf(int operation) {
+    switch (operation) {
+    case PracticeAnswer::Addition:
+        return "+";
+    case PracticeAnswer::Subtraction:
+        return "-";
+    case PracticeAnswer::Multiplication:
+        return "x";
+    default:
+        return ":";
+    }
+}
+
+// Builds one JSON text; the values are numbers and texts of our own (dates, names).
+class Json {
+public:
+    Json& open(char bracket) {
+        comma();
+        text += bracket;
+        fresh = true;
+        return *this;
+    }
+    Json& close(char bracket) {
+        text += bracket;
+        fresh = false;
+        return *this;
+    }
+    Json& key(const char* name) {
+        comma();
+        text += '"';
+        text += name;
+        text += "\":";
+        fresh = true;
+        return *this;
+    }
+    Json& value(long long number) {
+        comma();
+        text += std::to_string(number);
+        return *this;
+    }
+    Json& value(double number) {
+        comma();
+        char buffer[32];
+        std::snprintf(buffer, sizeof buffer, "%.2f", std::isfinite(number) ? number : 0.0);
+        text += buffer;
+        return *this;
+    }
+    Json& value(const std::string& word) {
+        comma();
+        text += '"';
+        for (char c : word) {
+            if (c == '"' || c == '\\') {
+                text += '\\';
+            }
+            if (static_cast<unsigned char>(c) >= 0x20) {
+                text += c;
+            }
+        }
+        text += '"';
+        return *this;
+    }
+    template <typename T> Json& field(const char* name, T v) {
+        key(name);
+        return value(v);
+    }
+    Json& field(const char* name, int v) { return field(name, static_cast<long long>(v)); }
+    Json& field(const char* name, const char* v) { return field(name, std::string(v)); }
+    Json& numbers(const char* name, const std::vector<int>& values) {
+        key(name).open('[');
+        for (int v : values) {
+            value(static_cast<long long>(v));
+        }
+        return close(']');
+    }
+    std::string text;
+
+private:
+    void comma() {
+        if (!fresh && !text.empty()) {
+            text += ',';
+        }
+        fresh = false;
+    }
+    bool fresh = true;
+};
+
+void writeLevels(Json& j, const std::vector<PracticeReport::Level>& levels) {
+    j.key("levels").open('[');
+    for (const auto& l : levels) {
+        j.open('{')
+            .field("level", l.level)
+            .field("stars", l.stars)
+            .field("highScore", l.highScore)
+            .field("plays", l.plays)
+            .field("answers", l.answers)
+            .field("right", l.right)
+            .close('}');
+    }
+    j.close(']');
+}
+
+void writeGrids(Json& j, const std::vector<PracticeReport::Grid>& grids) {
+    j.key("grids").open('[');
+    for (const auto& g : grids) {
+        j.open('{')
+            .field("operation", PracticeAnswer::operationName(g.operation))
+            .field("symbol", symbolOf(g.operation))
+            .numbers("rows", g.rows)
+            .numbers("columns", g.columns)
+            .key("cells")
+            .open('[');
+        for (const auto& c : g.cells) {
+            j.open('{')
+                .field("row", c.row)
+                .field("column", c.column)
+                .field("attempts", c.attempts)
+                .field("right", c.right)
+                .field("median", c.medianSeconds)
+                .close('}');
+        }
+        j.close(']').close('}');
+    }
+    j.close(']');
+}
+
+void writeFacts(Json& j, const std::vector<PracticeReport::Fact>& facts) {
+    j.key("toPractise").open('[');
+    for (const auto& f : facts) {
+        j.open('{')
+            .field("operation", PracticeAnswer::operationName(f.operation))
+            .field("symbol", symbolOf(f.operation))
+            .field("first", f.first)
+            .field("second", f.second)
+            .field("result", f.correctResult)
+            .field("attempts", f.attempts)
+            .field("wrong", f.wrong)
+            .field("median", f.medianSeconds)
+            .close('}');
+    }
+    j.close(']');
+}
+
+void writeDays(Json& j, const std::vector<PracticeReport::Day>& days) {
+    j.key("days").open('[');
+    for (const auto& d : days) {
+        j.open('{')
+            .field("date", d.date)
+            .field("answers", d.answers)
+            .field("minutes", d.minutes)
+            .close('}');
+    }
+    j.close(']');
+}
+
+} // namespace
+
+std::string PracticeReport::toJson() const {
+    Json j;
+    j.open('{').field("generated", generatedDate);
+    j.key("totals")
+        .open('{')
+        .field("answers", totalAnswers)
+        .field("right", totalRight)
+        .field("minutes", totalMinutes)
+        .field("exitsEarly", exitsEarly)
+        .field("firstDate", firstDate)
+        .field("lastDate", lastDate)
+        .close('}');
+    writeLevels(j, levels);
+    writeGrids(j, grids);
+    writeFacts(j, toPractise);
+    writeDays(j, days);
+    j.close('}');
+    return j.text;
+}

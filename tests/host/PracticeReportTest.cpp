@@ -1,0 +1,193 @@
+// The report's figures for a small history worked out by hand (ReportFixture), the CSV and the
+// page that carries them.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "ReportFixture.h"
+#include "host/HistoryCsv.h"
+#include "host/PracticeReport.h"
+#include "host/ReportPage.h"
+
+namespace {
+
+class PracticeReportTest : public ::testing::Test {
+protected:
+    const ReportFixture fixture = ReportFixture::make();
+    const PracticeReport report =
+        PracticeReport::compute(fixture.answers, fixture.exits, fixture.progress, fixture.now);
+
+    const PracticeReport::Grid& grid(int operation) const {
+        return report.grids.at(static_cast<std::size_t>(operation - 1));
+    }
+    const PracticeReport::Cell* cell(int operation, int row, int column) const {
+        for (const PracticeReport::Cell& c : grid(operation).cells) {
+            if (c.row == row && c.column == column) {
+                return &c;
+            }
+        }
+        return nullptr;
+    }
+};
+
+TEST(PracticeReportMedian, OddEvenAndEmpty) {
+    EXPECT_DOUBLE_EQ(PracticeReport::median({}), 0);
+    EXPECT_DOUBLE_EQ(PracticeReport::median({4}), 4);
+    EXPECT_DOUBLE_EQ(PracticeReport::median({9, 2, 5}), 5);
+    EXPECT_DOUBLE_EQ(PracticeReport::median({9, 3, 2, 5}), 4);
+}
+
+TEST(PracticeReportDates, LocalDaysAndTheirDates) {
+    struct Case {
+        std::int64_t millis;
+        int offset;
+        const char* date;
+    };
+    for (const Case c :
+         {Case{0, 0, "1970-01-01"}, Case{-1, 0, "1969-12-31"}, Case{1797768000000, 0, "2026-12-20"},
+          Case{1797724800000 - 1, 60, "2026-12-20"}, // 23:59:59.999 UTC
+          Case{1797724800000, -60, "2026-12-19"}, Case{951782400000, 0, "2000-02-29"}}) {
+        EXPECT_EQ(PracticeReport::dateOfDay(PracticeReport::localDay(c.millis, c.offset)), c.date)
+            << c.millis << " at " << c.offset;
+    }
+}
+
+TEST_F(PracticeReportTest, GridsHoldAccuracyAndMedianTimeOfEachFact) {
+    struct Case {
+        int operation, row, column, attempts, right;
+        double median;
+    };
+    // Times tables by table and first operand; divisions by divisor and quotient.
+    for (const Case c : {Case{PracticeAnswer::Multiplication, 7, 8, 4, 2, 4.0},
+                         Case{PracticeAnswer::Multiplication, 6, 9, 3, 3, 7.0},
+                         Case{PracticeAnswer::Multiplication, 4, 3, 2, 2, 1.25},
+                         Case{PracticeAnswer::Division, 7, 8, 1, 0, 4.0},
+                         Case{PracticeAnswer::Subtraction, 12, 5, 2, 1, 2.5},
+                         Case{PracticeAnswer::Addition, 3, 4, 1, 1, 1.0}}) {
+        const PracticeReport::Cell* found = cell(c.operation, c.row, c.column);
+        ASSERT_NE(found, nullptr) << c.operation << " " << c.row << "," << c.column;
+        EXPECT_EQ(found->attempts, c.attempts);
+        EXPECT_EQ(found->right, c.right);
+        EXPECT_DOUBLE_EQ(found->medianSeconds, c.median);
+    }
+    EXPECT_EQ(grid(PracticeAnswer::Multiplication).cells.size(), 3u) << "x 11 has no place";
+    EXPECT_EQ(grid(PracticeAnswer::Addition).cells.size(), 1u);
+}
+
+TEST_F(PracticeReportTest, GridAxesFollowTheTablesAndTheCatalogue) {
+    const std::vector<int> oneToTen = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10};
+    for (int operation : {PracticeAnswer::Multiplication, PracticeAnswer::Division}) {
+        EXPECT_EQ(grid(operation).rows, oneToTen);
+        EXPECT_EQ(grid(operation).columns, oneToTen);
+    }
+    const auto& add = grid(PracticeAnswer::Addition);
+    EXPECT_EQ(add.rows.front(), 1);
+    EXPECT_EQ(add.rows.back(), 19);
+    EXPECT_EQ(add.columns.front(), 1);
+    EXPECT_EQ(add.columns.back(), 19);
+    const auto& sub = grid(PracticeAnswer::Subtraction);
+    EXPECT_EQ(sub.rows.front(), 2);
+    EXPECT_EQ(sub.rows.back(), 19);
+    EXPECT_EQ(sub.columns.front(), 1);
+    EXPECT_EQ(sub.columns.back(), 18);
+}
+
+TEST_F(PracticeReportTest, FactsToPractiseAreTheRecentWrongThenSlowOnes) {
+    struct Expected {
+        int operation, first, second, wrong, attempts;
+        double median;
+    };
+    const Expected expected[] = {
+        {PracticeAnswer::Multiplication, 8, 7, 2, 4, 4.0},
+        {PracticeAnswer::Division, 56, 7, 1, 1, 4.0},
+        {PracticeAnswer::Multiplication, 5, 11, 1, 1, 3.0},
+        {PracticeAnswer::Multiplication, 9, 6, 0, 3, 7.0}, // slow on the window's first day
+    };
+    ASSERT_EQ(report.toPractise.size(), std::size(expected))
+        << "12 - 5 was wrong only 40 days ago; 3 x 4 and 3 + 4 were quick and right";
+    for (std::size_t i = 0; i < std::size(expected); ++i) {
+        const auto& f = report.toPractise[i];
+        EXPECT_EQ(f.operation, expected[i].operation) << i;
+        EXPECT_EQ(f.first, expected[i].first) << i;
+        EXPECT_EQ(f.second, expected[i].second) << i;
+        EXPECT_EQ(f.wrong, expected[i].wrong) << i;
+        EXPECT_EQ(f.attempts, expected[i].attempts) << i;
+        EXPECT_DOUBLE_EQ(f.medianSeconds, expected[i].median) << i;
+    }
+}
+
+TEST_F(PracticeReportTest, LevelsCarryProgressAndPlays) {
+    ASSERT_EQ(report.levels.size(), 90u);
+    const auto& level47 = report.levels[46];
+    EXPECT_EQ(level47.stars, 2);
+    EXPECT_EQ(level47.highScore, 250);
+    EXPECT_EQ(level47.plays, 3) << "two first answers and one exit before any answer";
+    EXPECT_EQ(level47.answers, 4);
+    EXPECT_EQ(level47.right, 2);
+    EXPECT_EQ(report.levels[0].stars, 3);
+    EXPECT_EQ(report.levels[0].plays, 0);
+    EXPECT_EQ(report.levels[40].plays, 1);
+    EXPECT_EQ(report.exitsEarly, 2);
+}
+
+TEST_F(PracticeReportTest, DaysCoverTheLastThirtyLocalDays) {
+    ASSERT_EQ(report.days.size(), 30u);
+    EXPECT_EQ(report.days.back().date, "2026-12-20");
+    EXPECT_EQ(report.days.front().date, "2026-11-21");
+    struct Case {
+        std::size_t index;
+        int answers;
+        double minutes;
+    };
+    for (const Case c : {Case{29, 4, 6.5 / 60}, Case{28, 4, 19.0 / 60}, Case{27, 1, 4.0 / 60},
+                         Case{26, 1, 2.0 / 60}, Case{0, 3, 21.5 / 60}, Case{1, 0, 0}}) {
+        EXPECT_EQ(report.days[c.index].answers, c.answers) << report.days[c.index].date;
+        EXPECT_NEAR(report.days[c.index].minutes, c.minutes, 1e-9) << report.days[c.index].date;
+    }
+    EXPECT_EQ(report.totalAnswers, 14);
+    EXPECT_EQ(report.totalRight, 9);
+    EXPECT_EQ(report.firstDate, "2026-11-10");
+    EXPECT_EQ(report.generatedDate, "2026-12-20");
+}
+
+TEST_F(PracticeReportTest, CsvHasEveryAnswerAndExitInTimeOrder) {
+    const std::string csv = HistoryCsv::write(fixture.answers, fixture.exits);
+    std::vector<std::string> lines;
+    for (std::size_t at = 0, end; (end = csv.find("\r\n", at)) != std::string::npos; at = end + 2) {
+        lines.push_back(csv.substr(at, end - at));
+    }
+    ASSERT_EQ(lines.size(), 1 + 14 + 2u);
+    EXPECT_EQ(lines[0], HistoryCsv::HEADER);
+    EXPECT_EQ(lines[1],
+              "2026-11-10T13:00:00+01:00,answer,15,1,subtraction,12,5,7,8,0,3.000,buttons");
+    EXPECT_EQ(lines[7], "2026-12-19T13:00:00+01:00,answer,47,1,multiplication,8,7,56,56,1,3.000,"
+                        "buttons");
+    EXPECT_EQ(lines[11], "2026-12-19T13:00:04+01:00,left_early,47,0,,,,,,,,");
+    EXPECT_EQ(lines[12], "2026-12-19T13:00:05+01:00,left_early,47,2,,,,,,,,");
+    EXPECT_EQ(lines[13], "2026-12-20T00:30:00+01:00,answer,3,1,addition,3,4,7,7,1,1.000,buttons");
+    EXPECT_EQ(HistoryCsv::localTime(0, -570), "1969-12-31T14:30:00-09:30");
+}
+
+TEST_F(PracticeReportTest, ThePageCarriesTheReportAndTheCsvSafely) {
+    const std::string page = ReportPage::html(report, "a,b\r\n</script><b>\"x\"\r\n");
+    const std::string opener = "<script id=\"reken-report-data\" type=\"application/json\">";
+    const std::size_t start = page.find(opener);
+    ASSERT_NE(start, std::string::npos);
+    const std::size_t end = page.find("</script>", start);
+    const std::string data = page.substr(start + opener.size(), end - start - opener.size());
+    EXPECT_EQ(data.rfind("{\"report\":{\"generated\":\"2026-12-20\"", 0), 0u) << data.substr(0, 80);
+    EXPECT_NE(data.find("\"csv\":\"a,b\\r\\n\\u003c/script>\\u003cb>\\\"x\\\"\\r\\n\"}"),
+              std::string::npos)
+        << "the CSV cannot end the script element";
+    EXPECT_NE(data.find("\"symbol\":\"x\",\"first\":8,\"second\":7,\"result\":56,\"attempts\":4,"
+                        "\"wrong\":2,\"median\":4.00"),
+              std::string::npos);
+    EXPECT_EQ(std::string(ReportPage::emptyPage())
+                  .find("<script id=\"reken-report-data\" "
+                        "type=\"application/json\"></script>"),
+              page.find(opener))
+        << "the empty page has an empty data element at the same place";
+}
+
+} // namespace

@@ -1,0 +1,129 @@
+// The practice history in the browser: IndexedDB under the page's origin, one committed
+// transaction per record (docs/history.md has the stores and fields). Shared by the game
+// (prepended to game.js) and report.html. Nothing leaves the browser.
+var RekenHistoryStore = (function() {
+  'use strict';
+  // Outside the settings' "rekeneiland." prefix: the settings store owns every key under it.
+  var NAME_KEY = 'rekeneiland-history.database';
+  var DEFAULT_NAME = 'rekeneiland-history';
+  var VERSION = 1;
+  var KEEP = 200000;
+  var STORES = ['answers', 'level_exits'];
+  var writable = null;
+
+  function storedName() {
+    try {
+      return window.localStorage.getItem(NAME_KEY) || DEFAULT_NAME;
+    } catch (e) {
+      return DEFAULT_NAME;
+    }
+  }
+
+  // Resolves to the database, or to null when reading one that does not exist yet.
+  function open(name, create) {
+    return new Promise(function(resolve, reject) {
+      if (!window.indexedDB) {
+        reject(new Error('this browser has no IndexedDB'));
+        return;
+      }
+      var missing = false;
+      var request = window.indexedDB.open(name, VERSION);
+      request.onupgradeneeded = function(event) {
+        if (event.oldVersion !== 0) {
+          return;
+        }
+        if (!create) {
+          missing = true;
+          request.transaction.abort();
+          return;
+        }
+        STORES.forEach(function(store) {
+          request.result.createObjectStore(store, {keyPath: 'id', autoIncrement: true});
+        });
+      };
+      request.onsuccess = function() {
+        var db = request.result;
+        if (!STORES.every(function(store) { return db.objectStoreNames.contains(store); })) {
+          db.close();
+          reject(new Error('its stores are missing'));
+          return;
+        }
+        resolve(db);
+      };
+      request.onerror = function(event) {
+        event.preventDefault();
+        if (missing) {
+          resolve(null);
+        } else {
+          reject(request.error || new Error('it cannot be opened'));
+        }
+      };
+    });
+  }
+
+  // A history that cannot be opened stays as it is; a new one under a new name takes its place.
+  function openForWriting() {
+    if (!writable) {
+      var name = storedName();
+      writable = open(name, true).catch(function(error) {
+        var fresh = DEFAULT_NAME + '-' + Date.now();
+        console.warn('History: the database ' + name + ' cannot be used (' + error +
+                     '); kept aside, a new history starts as ' + fresh);
+        try {
+          window.localStorage.setItem(NAME_KEY, fresh);
+        } catch (e) {
+          // without local storage the new name holds for this page only
+        }
+        return open(fresh, true);
+      });
+    }
+    return writable;
+  }
+
+  // Adds one record in its own transaction with the oldest beyond the bound, and resolves once
+  // it is committed.
+  function add(store, record) {
+    return openForWriting().then(function(db) {
+      return new Promise(function(resolve, reject) {
+        var transaction = db.transaction(store, 'readwrite', {durability: 'strict'});
+        var objects = transaction.objectStore(store);
+        var request = objects.add(record);
+        request.onsuccess = function() {
+          var oldest = request.result - KEEP;
+          if (oldest >= 1) {
+            objects.delete(IDBKeyRange.upperBound(oldest));
+          }
+        };
+        transaction.oncomplete = function() { resolve(); };
+        transaction.onerror = transaction.onabort = function() {
+          reject(transaction.error || new Error('the transaction was aborted'));
+        };
+      });
+    }).catch(function(error) {
+      console.warn('History: a record of ' + store + ' was lost: ' + error);
+    });
+  }
+
+  function all(db, store) {
+    return new Promise(function(resolve, reject) {
+      var request = db.transaction(store, 'readonly').objectStore(store).getAll();
+      request.onsuccess = function() { resolve(request.result); };
+      request.onerror = function() { reject(request.error); };
+    });
+  }
+
+  // Every record, oldest first: {answers: [...], level_exits: [...]}.
+  function readAll() {
+    return open(storedName(), false).then(function(db) {
+      if (!db) {
+        return {answers: [], level_exits: []};
+      }
+      return Promise.all(STORES.map(function(store) { return all(db, store); })).then(function(lists) {
+        db.close();
+        return {answers: lists[0], level_exits: lists[1]};
+      });
+    });
+  }
+
+  return {add: add, readAll: readAll, KEEP: KEEP};
+})();
