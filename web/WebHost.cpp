@@ -15,6 +15,7 @@
 #include "engine/services/TextureCache.h"
 #include "host/GameStartup.h"
 #include "web/BrowserImageDecoder.h"
+#include "web/DurableSettingsBackend.h"
 #include "web/IndexedDbHistoryBackend.h"
 #include "web/LocalStorageSettingsBackend.h"
 #include "web/WebAudioBackend.h"
@@ -23,6 +24,7 @@ extern "C" {
 char* rekenPageLanguage();
 void rekenPageInstallInput();
 void rekenPageFirstFrame();
+int rekenPageStartFrame(int* width, int* height);
 void rekenPageLog(int level, const char* text);
 void rekenStorageAskPersistence();
 }
@@ -82,7 +84,10 @@ engine::Size WebHost::canvasPixelSize() const {
 // The canvas holds as many pixels as the screen shows at its size, so it stays crisp on
 // high-density screens; the engine's frame follows every change.
 void WebHost::followCanvasSize() {
-    const engine::Size wanted = canvasPixelSize();
+    useFrameSize(canvasPixelSize());
+}
+
+void WebHost::useFrameSize(engine::Size wanted) {
     if (wanted.width == frameSize.width && wanted.height == frameSize.height) {
         return;
     }
@@ -125,13 +130,21 @@ bool WebHost::start(std::string& error) {
     engine::setLogSink([](engine::LogLevel level, const std::string& line) {
         rekenPageLog(static_cast<int>(level), line.c_str());
     });
-    followCanvasSize();
+    // The game starts with the frame the page downloaded the assets for; the first frame then
+    // follows the canvas as it is.
+    int pageWidth = 0, pageHeight = 0;
+    if (rekenPageStartFrame(&pageWidth, &pageHeight) != 0) {
+        useFrameSize({static_cast<float>(pageWidth), static_cast<float>(pageHeight)});
+    } else {
+        followCanvasSize();
+    }
 
     StartupConfig config;
     config.assetsRoot = ASSETS_ROOT;
     config.languageCode = browserLanguage();
     config.frameSize = frameSize;
-    config.settings = std::make_unique<LocalStorageSettingsBackend>(SETTINGS_PREFIX);
+    config.settings = std::make_unique<DurableSettingsBackend>(
+        SETTINGS_PREFIX, std::make_unique<LocalStorageSettingsBackend>(SETTINGS_PREFIX));
     config.audio = std::make_unique<WebAudioBackend>();
     config.history = std::make_unique<IndexedDbHistoryBackend>();
     config.makeContext = [this](const engine::GLContextAttrs& attrs, engine::Size&,

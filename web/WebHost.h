@@ -9,8 +9,8 @@
 #include "host/KeyboardInput.h"
 
 // The game in a browser page: a WebGL canvas as large as the page allows, pointer input, Web
-// Audio, settings in local storage, and a frame loop on the page's animation frames that ticks
-// the engine by a fixed 1/60 s.
+// Audio, settings in IndexedDB and local storage, and a frame loop on the page's animation frames
+// that ticks the engine by a fixed 1/60 s.
 class WebHost {
 public:
     static constexpr double TICK_MS = 1000.0 / 60.0;
@@ -58,6 +58,7 @@ private:
     bool createContext(const engine::GLContextAttrs& wanted, std::string& error);
     engine::Size canvasPixelSize() const;
     void followCanvasSize();
+    void useFrameSize(engine::Size wanted);
     void render();
 
     engine::GLRenderer renderer;

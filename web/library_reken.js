@@ -313,6 +313,19 @@ mergeInto(LibraryManager.library, {
     }
   },
 
+  // The canvas size in pixels the page picked the asset package for (index.html), so that the
+  // game picks the same folder even when the canvas changed while the package came in; 0 when
+  // the page picked none.
+  rekenPageStartFrame: function(widthPointer, heightPointer) {
+    var frame = Module['startFrame'];
+    if (!frame || !(frame.width > 0) || !(frame.height > 0)) {
+      return 0;
+    }
+    HEAP32[widthPointer >> 2] = frame.width;
+    HEAP32[heightPointer >> 2] = frame.height;
+    return 1;
+  },
+
   rekenPageLanguage: function() {
     var language = navigator.language || (navigator.languages && navigator.languages[0]) || 'en';
     return allocateUTF8(language);

@@ -3,7 +3,8 @@
 // screen through window.rekenDump() and taps the canvas.
 
 const assert = require('node:assert/strict');
-const {execFileSync} = require('node:child_process');
+const {execFileSync, spawn} = require('node:child_process');
+const os = require('node:os');
 const fs = require('node:fs');
 const path = require('node:path');
 const {chromium} = require('playwright-core');
@@ -58,9 +59,11 @@ function screenOf(dump) {
 let shotCount = 0;
 
 class Player {
-  constructor(page, {touch = false} = {}) {
+  // touch: tap with Playwright's touchscreen; tapAt(point): tap some other way (raw CDP touches).
+  constructor(page, {touch = false, tapAt = null} = {}) {
     this.page = page;
     this.touch = touch;
+    this.tapAt = tapAt;
   }
 
   async dump() {
@@ -115,7 +118,9 @@ class Player {
 
   async tap(node) {
     const point = await this.pointOf(node);
-    if (this.touch) {
+    if (this.tapAt) {
+      await this.tapAt(point);
+    } else if (this.touch) {
       await this.page.touchscreen.tap(point.x, point.y);
     } else {
       await this.page.mouse.click(point.x, point.y);
@@ -141,6 +146,92 @@ const levelTile = (level) => (dump) =>
       (n.image === 'levelschild.png' || n.image === 'levelschildzwart.png'));
 
 
+// The game's tags, read from the page (the build's own headers).
+async function gameTags(page) {
+  const constants = await page.evaluate(() => window.rekenConstants());
+  const {TAG_PROGRESS, TAG_QUESTION, TAG_FIRST_CHOICE} = constants;
+  assert.ok(Number.isInteger(TAG_PROGRESS) && Number.isInteger(TAG_QUESTION) && Number.isInteger(TAG_FIRST_CHOICE),
+    JSON.stringify(constants));
+  return {TAG_PROGRESS, TAG_QUESTION, TAG_FIRST_CHOICE};
+}
+
+function solve(question) {
+  const match = /^(\d+) ([-+x:]) (\d+) = \?$/.exec(question);
+  assert.ok(match, `unexpected question "${question}"`);
+  const a = Number(match[1]);
+  const b = Number(match[3]);
+  switch (match[2]) {
+    case '+': return a + b;
+    case '-': return a - b;
+    case 'x': return a * b;
+    default: return a / b;
+  }
+}
+
+// Lit stars and the high score shown on a level tile.
+function tileSummary(tile) {
+  const score = tile.children.find((c) => c.type === 'BitmapFontLabel' && c.font === 'ravie35.fnt');
+  return {stars: tile.children.filter((c) => c.image === 'ster50.png').length, score: score && score.text};
+}
+
+function playLayer(dump) {
+  return screenOf(dump) === 'RekenTafelLayer' ? dump.scene.children.find((c) => c.type === 'RekenTafelLayer') : null;
+}
+
+function childByTag(layer, tag) {
+  return layer.children.find((c) => c.tag === tag);
+}
+
+// Answers every exercise of the level on the screen with the right choice, until the completion
+// overlay shows; the progress texts of the exercises answered.
+async function answerLevel(player, t) {
+  const {TAG_PROGRESS, TAG_QUESTION, TAG_FIRST_CHOICE} = await gameTags(player.page);
+  const answers = [];
+  for (;;) {
+    const state = await player.waitFor('an exercise or the completion overlay', (dump) => {
+      const layer = playLayer(dump);
+      if (!layer) {
+        return null;
+      }
+      const proceed = allNodes({scene: layer}).find((n) => n.type === 'ImageMenuItem' && n.image === 'score.png');
+      if (proceed) {
+        return {done: true};
+      }
+      const progress = childByTag(layer, TAG_PROGRESS);
+      const question = childByTag(layer, TAG_QUESTION);
+      if (!progress || !question || /^\.+$/.test(progress.text) || answers.includes(progress.text)) {
+        return null;
+      }
+      return {progress: progress.text, question: question.text};
+    });
+    if (state.done) {
+      return answers;
+    }
+    const answer = solve(state.question);
+    const choice = await player.waitForSettled(`the answer ${answer} of "${state.question}"`, (dump) => {
+      const layer = playLayer(dump);
+      if (!layer) {
+        return null;
+      }
+      for (let i = 0; i < 3; ++i) {
+        const label = childByTag(layer, TAG_FIRST_CHOICE + i);
+        if (label && label.visible && label.text === String(answer)) {
+          return label;
+        }
+      }
+      return null;
+    });
+    if (answers.length === 0) {
+      await player.screenshot('first-exercise');
+    }
+    if (t) {
+      t.diagnostic(`${state.progress}: ${state.question} -> ${answer}`);
+    }
+    answers.push(state.progress);
+    await player.tap(choice);
+  }
+}
+
 function onScreen(node) {
   const [x, y, width, height] = node.box;
   return x >= 0 && y >= 0 && x + width <= DESIGN.width && y + height <= DESIGN.height;
@@ -155,8 +246,7 @@ async function withBrowser(run, extraArgs = []) {
     // This machine has no network beyond loopback: keep the browser from trying.
     const browser = await chromium.launch({
       executablePath: findChromium(),
-      args: ['--disable-background-networking', '--disable-component-update', '--disable-sync', '--disable-quic',
-        '--no-first-run', ...extraArgs],
+      args: [...QUIET_FLAGS, ...extraArgs],
     });
     try {
       await run(site, browser);
@@ -179,7 +269,128 @@ function collectErrors(page) {
   return errors;
 }
 
+
+// Flags for a Chromium started by hand: what Playwright's launch adds on this machine, and no
+// network beyond loopback.
+const QUIET_FLAGS = ['--disable-background-networking', '--disable-component-update', '--disable-sync', '--disable-quic',
+  '--no-first-run'];
+const CHROMIUM_FLAGS = ['--headless', '--no-sandbox', '--enable-unsafe-swiftshader', '--hide-scrollbars', '--mute-audio',
+  '--no-default-browser-check', '--password-store=basic', ...QUIET_FLAGS];
+
+// Resolves once `child` wrote a line matching `pattern` on `stream`, with the match.
+function waitForLine(child, stream, pattern, what) {
+  return new Promise((resolve, reject) => {
+    let text = '';
+    const onData = (chunk) => {
+      text += chunk;
+      const match = pattern.exec(text);
+      if (match) {
+        stream.off('data', onData);
+        resolve(match);
+      }
+    };
+    stream.on('data', onData);
+    child.once('exit', (code, signal) => reject(new Error(`${what} ended (${code ?? signal}) before it was ready: ${text}`)));
+  });
+}
+
+function untilExit(child) {
+  return child.exitCode !== null || child.signalCode !== null ? Promise.resolve() : new Promise((resolve) => child.once('exit', resolve));
+}
+
+// The bundle as a parent would host it: python3's own static server in the bundle's parent
+// folder, on a free loopback port. Resolves to {url, paths, close()}: paths are the request
+// paths it answered, in order.
+async function servePlainStatic(folder) {
+  const server = spawn('python3', ['-u', '-m', 'http.server', '0', '--bind', '127.0.0.1', '--directory', folder],
+    {stdio: ['ignore', 'pipe', 'pipe']});
+  const paths = [];
+  let log = '';
+  server.stderr.on('data', (chunk) => {
+    log += chunk;
+    const lines = log.split('\n');
+    log = lines.pop();
+    for (const line of lines) {
+      const request = /"GET (\S+) HTTP\/[\d.]+" (\d+)/.exec(line);
+      if (request) {
+        paths.push({path: request[1], status: Number(request[2])});
+      }
+    }
+  });
+  const [, port] = await waitForLine(server, server.stdout, /port (\d+)/, 'python3 -m http.server');
+  return {
+    url: `http://127.0.0.1:${port}/`,
+    paths,
+    close: async () => {
+      server.kill('SIGTERM');
+      await untilExit(server);
+    },
+  };
+}
+
+// A Chromium of our own on a profile folder, reached over the DevTools protocol, so that the
+// test can kill it as a crash would. Resolves to {browser, kill(), close()}.
+async function startChromiumProcess(profile, extraArgs = []) {
+  const child = spawn(findChromium(), [...CHROMIUM_FLAGS, `--user-data-dir=${profile}`, '--remote-debugging-port=0',
+    ...extraArgs, 'about:blank'], {stdio: ['ignore', 'ignore', 'pipe'], detached: true});
+  const [, endpoint] = await waitForLine(child, child.stderr, /DevTools listening on (ws:\/\/\S+)/, 'chromium');
+  child.stderr.resume();
+  const browser = await chromium.connectOverCDP(endpoint);
+  // The browser and every process it started: one process group, ours alone.
+  const signal = async (name) => {
+    try {
+      process.kill(-child.pid, name);
+    } catch (e) {
+      // already gone
+    }
+    await untilExit(child);
+  };
+  return {
+    browser,
+    kill: () => signal('SIGKILL'),
+    close: async () => {
+      await browser.close().catch(() => {});
+      await signal('SIGTERM');
+    },
+  };
+}
+
+// Taps through the DevTools protocol, as a finger's touch start and end.
+function cdpTapper(session) {
+  return async ({x, y}) => {
+    const point = [{x, y, id: 1, radiusX: 4, radiusY: 4, force: 1}];
+    await session.send('Input.dispatchTouchEvent', {type: 'touchStart', touchPoints: point});
+    await session.send('Input.dispatchTouchEvent', {type: 'touchEnd', touchPoints: []});
+  };
+}
+
+function temporaryFolder(name) {
+  return fs.mkdtempSync(path.join(os.tmpdir(), `reken-${name}-`));
+}
+
+// A value of the progress as IndexedDB keeps it (the settings text under local storage's item
+// key, read in a transaction of its own, so it is what a completed save left), or null.
+function durableValue(page, key) {
+  return page.evaluate((key) => new Promise((resolve, reject) => {
+    const open = indexedDB.open('rekeneiland', 1);
+    open.onerror = () => reject(open.error);
+    open.onsuccess = () => {
+      const database = open.result;
+      const read = database.transaction('settings', 'readonly').objectStore('settings').get('rekeneiland.settings');
+      read.onsuccess = () => {
+        database.close();
+        const text = read.result ? read.result.text : '';
+        const line = text.split('\n').find((each) => each.startsWith(`${key}=`));
+        resolve(line === undefined ? null : line.substring(key.length + 1));
+      };
+      read.onerror = () => reject(read.error);
+    };
+  }), key);
+}
+
 module.exports = {
   SITE, SHOTS, DESIGN, READY_TIMEOUT_MS, STEP_TIMEOUT_MS,
-  allNodes, screenOf, Player, imageNode, levelTile, onScreen, withBrowser, collectErrors, findChromium,
+  allNodes, screenOf, Player, imageNode, levelTile, onScreen, withBrowser, collectErrors, answerLevel, tileSummary,
+  durableValue, gameTags, solve, playLayer, childByTag,
+  findChromium, QUIET_FLAGS, CHROMIUM_FLAGS, servePlainStatic, startChromiumProcess, cdpTapper, temporaryFolder,
 };

@@ -11,7 +11,8 @@ const path = require('node:path');
 const test = require('node:test');
 const {
   SHOTS, READY_TIMEOUT_MS, STEP_TIMEOUT_MS,
-  allNodes, screenOf, Player, imageNode, levelTile, onScreen, withBrowser, collectErrors,
+  allNodes, screenOf, Player, imageNode, levelTile, onScreen, withBrowser, collectErrors, answerLevel, tileSummary,
+  gameTags, solve, playLayer, childByTag,
 } = require('./helpers.js');
 
 // The game's tags, read from the page (the build's own headers), set once the page is up.
@@ -20,28 +21,7 @@ let TAG_QUESTION;
 let TAG_FIRST_CHOICE;
 
 async function readConstants(page) {
-  const constants = await page.evaluate(() => window.rekenConstants());
-  ({TAG_PROGRESS, TAG_QUESTION, TAG_FIRST_CHOICE} = constants);
-  assert.ok(Number.isInteger(TAG_PROGRESS) && Number.isInteger(TAG_FIRST_CHOICE), JSON.stringify(constants));
-}
-
-function solve(question) {
-  const match = /^(\d+) ([-+x:]) (\d+) = \?$/.exec(question);
-  assert.ok(match, `unexpected question "${question}"`);
-  const a = Number(match[1]);
-  const b = Number(match[3]);
-  switch (match[2]) {
-    case '+': return a + b;
-    case '-': return a - b;
-    case 'x': return a * b;
-    default: return a / b;
-  }
-}
-
-// Lit stars and the high score shown on a level tile.
-function tileSummary(tile) {
-  const score = tile.children.find((c) => c.type === 'BitmapFontLabel' && c.font === 'ravie35.fnt');
-  return {stars: tile.children.filter((c) => c.image === 'ster50.png').length, score: score && score.text};
+  ({TAG_PROGRESS, TAG_QUESTION, TAG_FIRST_CHOICE} = await gameTags(page));
 }
 
 // A stored value: local storage holds the whole generation as one item of key=value lines.
@@ -49,59 +29,6 @@ async function storedValue(page, key) {
   const text = await page.evaluate(() => localStorage.getItem('rekeneiland.settings'));
   const line = (text || '').split('\n').find((each) => each.startsWith(`${key}=`));
   return line === undefined ? null : line.substring(key.length + 1);
-}
-
-function playLayer(dump) {
-  return screenOf(dump) === 'RekenTafelLayer' ? dump.scene.children.find((c) => c.type === 'RekenTafelLayer') : null;
-}
-
-function childByTag(layer, tag) {
-  return layer.children.find((c) => c.tag === tag);
-}
-
-async function answerLevel(player, t) {
-  const answers = [];
-  for (;;) {
-    const state = await player.waitFor('an exercise or the completion overlay', (dump) => {
-      const layer = playLayer(dump);
-      if (!layer) {
-        return null;
-      }
-      const proceed = allNodes({scene: layer}).find((n) => n.type === 'ImageMenuItem' && n.image === 'score.png');
-      if (proceed) {
-        return {done: true};
-      }
-      const progress = childByTag(layer, TAG_PROGRESS);
-      const question = childByTag(layer, TAG_QUESTION);
-      if (!progress || !question || /^\.+$/.test(progress.text) || answers.includes(progress.text)) {
-        return null;
-      }
-      return {progress: progress.text, question: question.text};
-    });
-    if (state.done) {
-      return answers;
-    }
-    const answer = solve(state.question);
-    const choice = await player.waitForSettled(`the answer ${answer} of "${state.question}"`, (dump) => {
-      const layer = playLayer(dump);
-      if (!layer) {
-        return null;
-      }
-      for (let i = 0; i < 3; ++i) {
-        const label = childByTag(layer, TAG_FIRST_CHOICE + i);
-        if (label && label.visible && label.text === String(answer)) {
-          return label;
-        }
-      }
-      return null;
-    });
-    if (answers.length === 0) {
-      await player.screenshot('first-exercise');
-    }
-    t.diagnostic(`${state.progress}: ${state.question} -> ${answer}`);
-    answers.push(state.progress);
-    await player.tap(choice);
-  }
 }
 
 test('the web build plays level 1 and keeps the progress over a reload', {timeout: 240000}, async (t) => {

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Builds the web host and plays it in Debian's Chromium, headless, through Playwright
-# (playwright-core from npm; it never downloads a browser), and compares its pictures with the
-# native headless host's (build/headless/headless, or $REKEN_HEADLESS; built when missing).
+# Builds the web host and its bundle for static hosts, and plays them in Debian's Chromium,
+# headless, through Playwright (playwright-core from npm; it never downloads a browser), and
+# compares its pictures with the native headless host's (build/headless/headless, or
+# $REKEN_HEADLESS; built when missing).
 # Screenshots of each step go to build-web/shots (or $REKEN_WEB_SHOTS). Leaves no server or
 # browser running.
 set -euo pipefail
@@ -18,7 +19,8 @@ if ! command -v node >/dev/null 2>&1 || ! command -v npm >/dev/null 2>&1; then
   apt_install tests/web nodejs npm
 fi
 
-REKEN_WEB_BUILD_DIR="$build" "$root/scripts/play-web" --build-only
+# The bundle a static host gets (scripts/package-web), written beside the build.
+REKEN_WEB_BUILD_DIR="$build" "$root/scripts/package-web" --out "$build/dist"
 
 # The native headless host with GL draws the pictures the browser's are compared with.
 headless="${REKEN_HEADLESS:-$root/build/headless/headless}"
@@ -41,6 +43,7 @@ export PLAYWRIGHT_SKIP_BROWSER_DOWNLOAD=1
 if [[ ! -d node_modules/playwright-core ]] || [[ package-lock.json -nt node_modules/.package-lock.json ]]; then
   npm ci --no-audit --no-fund --loglevel=error
 fi
-REKEN_WEB_SITE="$build/web/site" REKEN_WEB_SHOTS="${REKEN_WEB_SHOTS:-$build/shots}" REKEN_HEADLESS="$headless" \
+REKEN_WEB_SITE="$build/web/site" REKEN_WEB_BUNDLE="$build/dist/rekeneiland-web" \
+  REKEN_WEB_SHOTS="${REKEN_WEB_SHOTS:-$build/shots}" REKEN_HEADLESS="$headless" \
   REKEN_REPORT_FIXTURE="$fixture" node --test --test-concurrency=1 play.test.js screens.test.js images.test.js \
-    sound.test.js storage.test.js report.test.js history.test.js
+    sound.test.js storage.test.js report.test.js history.test.js pwa.test.js durable.test.js

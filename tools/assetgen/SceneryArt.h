@@ -7,12 +7,13 @@
 class SceneryArt {
 public:
     static void addTo(ImageList& list);
+    // The palm tree of palmboom.png in its 180 x 200 units; the app icons draw it too.
+    static void palmTree(cairo_t* cr);
 
 private:
     static void islandBackground(cairo_t* cr);
     static void levelBackground(cairo_t* cr);
     static void keypadPanel(cairo_t* cr);
-    static void palmTree(cairo_t* cr);
     static void scoreBar(cairo_t* cr);
     static void resultRow(cairo_t* cr);
     static void glowTexture(cairo_t* cr);

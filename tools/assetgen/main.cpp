@@ -1,6 +1,6 @@
 // Generates the stand-in assets: every image, bitmap font and sound the game names, in
-// assets/hd (640 x 960 screens) and assets/sd (320 x 480), the desktop icons in assets/icons,
-// plus an optional contact sheet.
+// assets/hd (640 x 960 screens) and assets/sd (320 x 480), the desktop and web app icons in
+// assets/icons, plus an optional contact sheet.
 //
 //   reken_assetgen --assets DIR [--names FILE] [--sheet FILE.png]
 
@@ -13,6 +13,7 @@
 #include "ImageCatalogue.h"
 #include "SoundCatalogue.h"
 #include "Synth.h"
+#include "WebIconArt.h"
 
 #include <cstdio>
 #include <cstring>
@@ -183,6 +184,8 @@ int main(int argc, char** argv) {
         return 1;
     hd.removeStaleFiles();
     sd.removeStaleFiles();
+    if (!WebIconArt::writeAll(std::filesystem::path(options.assets) / "icons" / "web"))
+        return 1;
     if (!options.names.empty() && !checkNames(options.names, hd.written()))
         return 1;
     if (!options.sheet.empty()) {
