@@ -352,7 +352,11 @@ int main(int argc, char** argv) {
     double launch = 0, launchDrawn = 0, firstLevel = 0, laterLevel = 0;
     Heap heap;
     FrameCost busiest, empty;
-    if (!launchToFirstFrame(nullptr, game, options.repeats, launch, error) ||
+    // One launch first, unmeasured: the process's first allocations of image-sized blocks map
+    // new memory, which later launches (and the two sides of a comparison) would not pay alike.
+    double warmUp = 0;
+    if (!launchToFirstFrame(&gl, game, 1, warmUp, error) ||
+        !launchToFirstFrame(nullptr, game, options.repeats, launch, error) ||
         !launchToFirstFrame(&gl, game, options.repeats, launchDrawn, error) ||
         !heapAfterTour(gl, game, heap, error) ||
         !levelStarts(gl, game, options.repeats, firstLevel, laterLevel, error) ||
