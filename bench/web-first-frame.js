@@ -5,46 +5,12 @@
 // for scripts/bench:  name value unit reference
 //   NODE_PATH=tests/web/node_modules node bench/web-first-frame.js SITE_FOLDER
 
-const fs = require('node:fs');
-const http = require('node:http');
 const path = require('node:path');
 const {chromium} = require('playwright-core');
+const {serve} = require(path.join(__dirname, '..', 'tests', 'web', 'server.js'));
 
 const ROUNDS = 5;
 const READY_TIMEOUT_MS = 30000;
-const TYPES = {'.html': 'text/html; charset=utf-8', '.js': 'text/javascript', '.wasm': 'application/wasm'};
-
-function serve(folder) {
-  const root = path.resolve(folder);
-  const server = http.createServer((request, response) => {
-    const urlPath = decodeURIComponent(new URL(request.url, 'http://127.0.0.1').pathname);
-    const file = path.join(root, urlPath.endsWith('/') ? urlPath + 'index.html' : urlPath);
-    if (!file.startsWith(root + path.sep)) {
-      response.writeHead(403).end();
-      return;
-    }
-    fs.readFile(file, (error, bytes) => {
-      if (error) {
-        response.writeHead(404).end();
-        return;
-      }
-      response.writeHead(200, {
-        'Content-Type': TYPES[path.extname(file)] || 'application/octet-stream',
-        'Cache-Control': 'max-age=3600',
-      });
-      response.end(bytes);
-    });
-  });
-  return new Promise((resolve) => {
-    server.listen(0, '127.0.0.1', () => resolve({
-      url: `http://127.0.0.1:${server.address().port}/`,
-      close: () => new Promise((done) => {
-        server.closeAllConnections();
-        server.close(() => done());
-      }),
-    }));
-  });
-}
 
 async function firstFrameMs(page, url) {
   await page.goto(url);
@@ -58,7 +24,7 @@ function median(values) {
 }
 
 async function main() {
-  const site = await serve(process.argv[2]);
+  const site = await serve(process.argv[2], {cacheSeconds: 3600});
   const launch = () => chromium.launch({
     executablePath: process.env.CHROMIUM || '/usr/bin/chromium',
     args: ['--disable-background-networking', '--disable-component-update', '--disable-sync',

@@ -56,14 +56,7 @@ void MonkeyPlayer::randomAction() {
         ++drags;
         const engine::Vec2 from = randomPoint();
         const engine::Vec2 to = randomPoint();
-        const int steps = std::uniform_int_distribution<int>(1, 20)(dice);
-        host.touchDown(from);
-        for (int i = 1; i <= steps; ++i) {
-            host.advanceFrames(1);
-            const float t = static_cast<float>(i) / static_cast<float>(steps);
-            host.touchMove({from.x + (to.x - from.x) * t, from.y + (to.y - from.y) * t});
-        }
-        host.touchUp(to);
+        host.drag(from, to, std::uniform_int_distribution<int>(1, 20)(dice));
     } else {
         ++backgrounds;
         host.enterBackground();

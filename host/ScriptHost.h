@@ -19,6 +19,16 @@ public:
         advanceFrames(1);
         touchUp(design);
     }
+    // A touch moving in a straight line from one point to the other over some frames.
+    void drag(engine::Vec2 from, engine::Vec2 to, long frames) {
+        touchDown(from);
+        for (long i = 1; i <= frames; ++i) {
+            advanceFrames(1);
+            const float t = static_cast<float>(i) / static_cast<float>(frames);
+            touchMove({from.x + (to.x - from.x) * t, from.y + (to.y - from.y) * t});
+        }
+        touchUp(to);
+    }
     // Keys by SDL's names, through the keyboard mapping every host shares.
     virtual void keyDown(const std::string& name) = 0;
     virtual void keyUp(const std::string& name) = 0;

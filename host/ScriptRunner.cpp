@@ -148,14 +148,7 @@ bool ScriptRunner::execute(const Command& command, bool& quit, std::string& mess
     } else if (name == "drag") {
         const engine::Vec2 from{static_cast<float>(n[0]), static_cast<float>(n[1])};
         const engine::Vec2 to{static_cast<float>(n[2]), static_cast<float>(n[3])};
-        const long frames = static_cast<long>(n[4]);
-        host.touchDown(from);
-        for (long i = 1; i <= frames; ++i) {
-            host.advanceFrames(1);
-            const float t = static_cast<float>(i) / static_cast<float>(frames);
-            host.touchMove({from.x + (to.x - from.x) * t, from.y + (to.y - from.y) * t});
-        }
-        host.touchUp(to);
+        host.drag(from, to, static_cast<long>(n[4]));
     } else if (name == "key") {
         host.key(command.keyName);
     } else if (name == "background") {

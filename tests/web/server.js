@@ -14,8 +14,9 @@ const TYPES = {
   '.webmanifest': 'application/manifest+json',
 };
 
-// Resolves to {url, close()} once the server listens.
-function serve(folder) {
+// Resolves to {url, close()} once the server listens. With cacheSeconds the files may be kept
+// by the browser that long (benchmarks of a warm start); otherwise nothing is cached.
+function serve(folder, {cacheSeconds = 0} = {}) {
   const root = path.resolve(folder);
   const server = http.createServer((request, response) => {
     const urlPath = decodeURIComponent(new URL(request.url, 'http://127.0.0.1').pathname);
@@ -31,7 +32,7 @@ function serve(folder) {
       }
       response.writeHead(200, {
         'Content-Type': TYPES[path.extname(file)] || 'application/octet-stream',
-        'Cache-Control': 'no-store',
+        'Cache-Control': cacheSeconds > 0 ? `max-age=${cacheSeconds}` : 'no-store',
       });
       response.end(bytes);
     });
