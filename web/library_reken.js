@@ -253,57 +253,6 @@ mergeInto(LibraryManager.library, {
     }
   },
 
-  // Settings as "key=value" lines; each key lives in local storage under the prefix.
-  // Returns a malloc'd text the caller frees, or 0 when local storage cannot be read.
-  rekenStorageLoad: function(prefixPointer) {
-    var prefix = UTF8ToString(prefixPointer);
-    var lines = '';
-    try {
-      var storage = window.localStorage;
-      for (var i = 0; i < storage.length; ++i) {
-        var key = storage.key(i);
-        if (key !== null && key.indexOf(prefix) === 0) {
-          lines += key.substring(prefix.length) + '=' + storage.getItem(key) + '\n';
-        }
-      }
-    } catch (e) {
-      console.warn('Settings: local storage cannot be read: ' + e);
-      return 0;
-    }
-    return allocateUTF8(lines);
-  },
-
-  // Writes every pair and removes the prefixed keys that are no longer in the set; 1 when all
-  // of it reached local storage.
-  rekenStorageSave: function(prefixPointer, linesPointer) {
-    var prefix = UTF8ToString(prefixPointer);
-    var lines = UTF8ToString(linesPointer).split('\n');
-    try {
-      var storage = window.localStorage;
-      var keep = {};
-      lines.forEach(function(line) {
-        var split = line.indexOf('=');
-        if (split > 0) {
-          var key = prefix + line.substring(0, split);
-          keep[key] = true;
-          storage.setItem(key, line.substring(split + 1));
-        }
-      });
-      var stale = [];
-      for (var i = 0; i < storage.length; ++i) {
-        var key = storage.key(i);
-        if (key !== null && key.indexOf(prefix) === 0 && !keep[key]) {
-          stale.push(key);
-        }
-      }
-      stale.forEach(function(key) { storage.removeItem(key); });
-    } catch (e) {
-      console.warn('Settings: local storage refused the save: ' + e);
-      return 0;
-    }
-    return 1;
-  },
-
   // Asks the browser once per page load to keep local storage even under storage pressure.
   rekenStorageAskPersistence: function() {
     if (navigator.storage && navigator.storage.persisted && navigator.storage.persist) {
