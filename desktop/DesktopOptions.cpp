@@ -33,8 +33,7 @@ std::string DesktopOptions::usage() {
     return table(defaults).usage();
 }
 
-DesktopOptions::Parsed DesktopOptions::parse(int argc, const char* const* argv,
-                                             std::string& error) {
+CommandLine::Result DesktopOptions::parse(int argc, const char* const* argv, std::string& error) {
     // A size of 0 is refused on the command line, so it marks "not given".
     windowWidth = windowHeight = 0;
     const CommandLine::Result result = table(*this).parse(argc, argv, error);
@@ -43,13 +42,5 @@ DesktopOptions::Parsed DesktopOptions::parse(int argc, const char* const* argv,
         windowWidth = DEFAULT_WIDTH;
         windowHeight = DEFAULT_HEIGHT;
     }
-    switch (result) {
-    case CommandLine::Result::Help:
-        return Parsed::Help;
-    case CommandLine::Result::Error:
-        return Parsed::Error;
-    case CommandLine::Result::Run:
-        break;
-    }
-    return Parsed::Run;
+    return result;
 }

@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "host/CommandLine.h"
+
 // Command-line options of the desktop host.
 struct DesktopOptions {
     static constexpr int DEFAULT_WIDTH = 480;
@@ -18,7 +20,6 @@ struct DesktopOptions {
     bool report = false;    // write the practice report instead of playing
     std::string reportFile; // empty: report.html in the data folder
 
-    enum class Parsed { Run, Help, Error };
-    Parsed parse(int argc, const char* const* argv, std::string& error);
+    CommandLine::Result parse(int argc, const char* const* argv, std::string& error);
     static std::string usage();
 };

@@ -70,13 +70,13 @@ int main(int argc, char** argv) {
     DesktopOptions options;
     std::string error;
     switch (options.parse(argc, argv, error)) {
-    case DesktopOptions::Parsed::Help:
+    case CommandLine::Result::Help:
         std::fputs(DesktopOptions::usage().c_str(), stdout);
         return 0;
-    case DesktopOptions::Parsed::Error:
+    case CommandLine::Result::Error:
         std::fprintf(stderr, "rekeneiland: %s\n%s", error.c_str(), DesktopOptions::usage().c_str());
         return 2;
-    case DesktopOptions::Parsed::Run:
+    case CommandLine::Result::Run:
         break;
     }
     if (options.report) {

@@ -46,21 +46,16 @@ std::string HeadlessOptions::usage() {
            "3 the progress could not be saved (or read) during the run.\n";
 }
 
-HeadlessOptions::Parsed HeadlessOptions::parse(int argc, const char* const* argv,
-                                               std::string& error) {
-    switch (table(*this).parse(argc, argv, error)) {
-    case CommandLine::Result::Help:
-        return Parsed::Help;
-    case CommandLine::Result::Error:
-        return Parsed::Error;
-    case CommandLine::Result::Run:
-        break;
+CommandLine::Result HeadlessOptions::parse(int argc, const char* const* argv, std::string& error) {
+    const CommandLine::Result result = table(*this).parse(argc, argv, error);
+    if (result != CommandLine::Result::Run) {
+        return result;
     }
     if (script.empty() && autoplayLevels == 0 && screenshotsDir.empty() && monkeyActions == 0 &&
         reportFile.empty() && historyCsvFile.empty()) {
         error = "nothing to do: give --script, --autoplay, --screenshots, --monkey, --report or "
                 "--export-history";
-        return Parsed::Error;
+        return CommandLine::Result::Error;
     }
     if (language.empty()) {
         language = HostEnvironment::localeLanguage();
@@ -68,5 +63,5 @@ HeadlessOptions::Parsed HeadlessOptions::parse(int argc, const char* const* argv
     if (language.empty()) {
         language = "en";
     }
-    return Parsed::Run;
+    return CommandLine::Result::Run;
 }

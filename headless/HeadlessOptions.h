@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "host/CommandLine.h"
+
 // Command-line options of the headless host.
 struct HeadlessOptions {
     std::string dataDir;  // empty: a new temporary folder, removed at the end
@@ -20,8 +22,7 @@ struct HeadlessOptions {
     std::string reportFile;     // non-empty: write the practice report there at the end
     std::string historyCsvFile; // non-empty: write the practice history as CSV there at the end
 
-    enum class Parsed { Run, Help, Error };
     // Parses argv; Error with a message in error, also when there is nothing to do.
-    Parsed parse(int argc, const char* const* argv, std::string& error);
+    CommandLine::Result parse(int argc, const char* const* argv, std::string& error);
     static std::string usage();
 };

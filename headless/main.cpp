@@ -149,13 +149,13 @@ int main(int argc, char** argv) {
     HeadlessOptions options;
     std::string error;
     switch (options.parse(argc, argv, error)) {
-    case HeadlessOptions::Parsed::Help:
+    case CommandLine::Result::Help:
         std::fputs(HeadlessOptions::usage().c_str(), stdout);
         return 0;
-    case HeadlessOptions::Parsed::Error:
+    case CommandLine::Result::Error:
         std::fprintf(stderr, "headless: %s\n%s", error.c_str(), HeadlessOptions::usage().c_str());
         return 2;
-    case HeadlessOptions::Parsed::Run:
+    case CommandLine::Result::Run:
         break;
     }
     if (!options.script.empty() && !ScriptRunner::checkReadable(options.script, error)) {

@@ -2,6 +2,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "engine/core/SceneDump.h"
 #include "host/PracticeReport.h"
 
 namespace {
@@ -55,16 +56,7 @@ public:
     }
     Json& value(const std::string& word) {
         comma();
-        text += '"';
-        for (char c : word) {
-            if (c == '"' || c == '\\') {
-                text += '\\';
-            }
-            if (static_cast<unsigned char>(c) >= 0x20) {
-                text += c;
-            }
-        }
-        text += '"';
+        engine::SceneDump::appendString(text, word);
         return *this;
     }
     template <typename T> Json& field(const char* name, T v) {

@@ -13,7 +13,7 @@ bool parse(std::initializer_list<const char*> arguments, DesktopOptions& options
     std::vector<const char*> argv{"rekeneiland"};
     argv.insert(argv.end(), arguments.begin(), arguments.end());
     return options.parse(static_cast<int>(argv.size()), argv.data(), error) ==
-           DesktopOptions::Parsed::Run;
+           CommandLine::Result::Run;
 }
 
 TEST(DesktopOptionsTest, WindowSizes) {
@@ -65,7 +65,7 @@ TEST(DesktopOptionsTest, DefaultsAndBadArguments) {
     EXPECT_FALSE(parse({"--fullscreen"}, options, error));
     EXPECT_EQ(error, "unknown option --fullscreen");
     const char* help[] = {"rekeneiland", "--help"};
-    EXPECT_EQ(options.parse(2, help, error), DesktopOptions::Parsed::Help);
+    EXPECT_EQ(options.parse(2, help, error), CommandLine::Result::Help);
     EXPECT_NE(DesktopOptions::usage().find("--log FILE"), std::string::npos);
 }
 

@@ -41,21 +41,6 @@ std::string describe(const engine::Rect& r) {
                                          << what << " (" << describe(other) << ")";
 }
 
-const engine::ImageMenuItem* exitButton(const engine::Node* play) {
-    for (engine::Node* child : play->getChildren()) {
-        if (dynamic_cast<engine::Menu*>(child) == nullptr) {
-            continue;
-        }
-        for (engine::Node* item : child->getChildren()) {
-            auto* image = dynamic_cast<engine::ImageMenuItem*>(item);
-            if (image != nullptr && image->getNormalImageName() == "exit1.png") {
-                return image;
-            }
-        }
-    }
-    return nullptr;
-}
-
 // The display's level banner is its only label in the large font.
 const engine::Node* levelBanner(const engine::Node* display) {
     for (engine::Node* child : display->getChildren()) {

@@ -6,6 +6,8 @@
 #include "GameFixture.h"
 #include "engine/core/SceneManager.h"
 #include "engine/scene/BitmapFontLabel.h"
+#include "engine/scene/ImageMenuItem.h"
+#include "engine/scene/Menu.h"
 #include "engine/scene/Node.h"
 #include "engine/services/AudioEngine.h"
 #include "game/KeyboardDelegate.h"
@@ -30,6 +32,21 @@ protected:
         return dynamic_cast<RekenScoreLayer*>(layer("RekenScoreLayer"));
     }
     RekenResult* results() const { return dynamic_cast<RekenResult*>(layer("RekenResult")); }
+    // The play layer's exit button (the red cross), found by its image.
+    static const engine::ImageMenuItem* exitButton(const engine::Node* play) {
+        for (engine::Node* child : play->getChildren()) {
+            if (dynamic_cast<engine::Menu*>(child) == nullptr) {
+                continue;
+            }
+            for (engine::Node* item : child->getChildren()) {
+                auto* image = dynamic_cast<engine::ImageMenuItem*>(item);
+                if (image != nullptr && image->getNormalImageName() == "exit1.png") {
+                    return image;
+                }
+            }
+        }
+        return nullptr;
+    }
     Som* shownSom() const {
         return play()->getSommen().at(static_cast<std::size_t>(play()->getHuidigesom()));
     }

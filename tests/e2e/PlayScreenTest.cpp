@@ -31,21 +31,6 @@ std::vector<engine::ImageMenuItem*> answerButtons(const engine::Node* play) {
     return buttons;
 }
 
-const engine::ImageMenuItem* exitButton(const engine::Node* play) {
-    for (engine::Node* child : play->getChildren()) {
-        if (dynamic_cast<engine::Menu*>(child) == nullptr) {
-            continue;
-        }
-        for (engine::Node* item : child->getChildren()) {
-            auto* image = dynamic_cast<engine::ImageMenuItem*>(item);
-            if (image != nullptr && image->getNormalImageName() == "exit1.png") {
-                return image;
-            }
-        }
-    }
-    return nullptr;
-}
-
 class PlayScreenTest : public PlayFixture {
 protected:
     void SetUp() override {

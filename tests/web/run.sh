@@ -10,14 +10,9 @@ here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 root="$(cd "$here/../.." && pwd)"
 build="${REKEN_WEB_BUILD_DIR:-$root/build-web}"
 
-# shellcheck source=../../scripts/lib/apt.sh
-source "$root/scripts/lib/apt.sh"
-if ! command -v chromium >/dev/null 2>&1 && [[ -z "${CHROMIUM:-}" ]]; then
-  apt_install tests/web chromium
-fi
-if ! command -v node >/dev/null 2>&1 || ! command -v npm >/dev/null 2>&1; then
-  apt_install tests/web nodejs npm
-fi
+# shellcheck source=browser-deps.sh
+source "$here/browser-deps.sh"
+browser_deps
 
 # The bundle a static host gets (scripts/package-web), written beside the build.
 REKEN_WEB_BUILD_DIR="$build" "$root/scripts/package-web" --out "$build/dist"
@@ -39,10 +34,7 @@ if [[ ! -x "$fixture" ]]; then
 fi
 
 cd "$here"
-export PLAYWRIGHT_SKIP_BROWSER_DOWNLOAD=1
-if [[ ! -d node_modules/playwright-core ]] || [[ package-lock.json -nt node_modules/.package-lock.json ]]; then
-  npm ci --no-audit --no-fund --loglevel=error
-fi
+playwright_modules
 REKEN_WEB_SITE="$build/web/site" REKEN_WEB_BUNDLE="$build/dist/rekeneiland-web" \
   REKEN_WEB_SHOTS="${REKEN_WEB_SHOTS:-$build/shots}" REKEN_HEADLESS="$headless" \
   REKEN_REPORT_FIXTURE="$fixture" node --test --test-concurrency=1 play.test.js screens.test.js images.test.js \

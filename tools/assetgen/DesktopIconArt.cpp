@@ -48,12 +48,7 @@ void DesktopIconArt::draw(cairo_t* cr, const FontFace& font, int pixels) {
     constexpr double pi = std::numbers::pi;
     Painter::roundedRect(cr, 4, 4, side - 8, side - 8, 18);
     cairo_clip(cr);
-    cairo_rectangle(cr, 0, 0, side, horizon);
-    Painter::fillVertical(cr, 0, horizon, palette::skyTop, palette::skyHorizon);
-    cairo_new_path(cr);
-    cairo_rectangle(cr, 0, horizon, side, side - horizon);
-    Painter::fillVertical(cr, horizon, side, palette::seaTop, palette::seaDeep);
-    cairo_new_path(cr);
+    Painter::skyAndSea(cr, side, side, horizon);
     cairo_arc(cr, 78, 20, 10, 0, 2 * pi);
     Painter::fillRadial(cr, 76, 18, 11, palette::goldLight, palette::sun);
     cairo_new_path(cr);

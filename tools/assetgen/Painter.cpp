@@ -154,3 +154,12 @@ double Painter::fittingSize(cairo_t* cr, const FontFace& font, const std::string
         scale = std::min(scale, maxHeight / e.height);
     return maxSize * scale;
 }
+
+void Painter::skyAndSea(cairo_t* cr, double width, double height, double horizon) {
+    cairo_rectangle(cr, 0, 0, width, horizon);
+    fillVertical(cr, 0, horizon, palette::skyTop, palette::skyHorizon);
+    cairo_new_path(cr);
+    cairo_rectangle(cr, 0, horizon, width, height - horizon);
+    fillVertical(cr, horizon, height, palette::seaTop, palette::seaDeep);
+    cairo_new_path(cr);
+}

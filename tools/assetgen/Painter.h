@@ -20,6 +20,8 @@ public:
     static void fillRadial(cairo_t* cr, double cx, double cy, double radius, const Colour& inner,
                            const Colour& outer);
     static void strokeWidth(cairo_t* cr, double width, const Colour& c);
+    // Sky above the horizon and sea below it, across the whole width (the icons' backdrop).
+    static void skyAndSea(cairo_t* cr, double width, double height, double horizon);
 
     // A chunky button face: a darker base below, a gradient body, a rim and a soft highlight.
     static void buttonRect(cairo_t* cr, double x, double y, double w, double h, double radius,

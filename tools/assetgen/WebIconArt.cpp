@@ -72,12 +72,7 @@ void WebIconArt::draw(cairo_t* cr, Style style) {
 
 // Sky and sea, to every edge of the icon.
 void WebIconArt::backdrop(cairo_t* cr) {
-    cairo_rectangle(cr, 0, 0, side, horizon);
-    Painter::fillVertical(cr, 0, horizon, palette::skyTop, palette::skyHorizon);
-    cairo_new_path(cr);
-    cairo_rectangle(cr, 0, horizon, side, side - horizon);
-    Painter::fillVertical(cr, horizon, side, palette::seaTop, palette::seaDeep);
-    cairo_new_path(cr);
+    Painter::skyAndSea(cr, side, side, horizon);
 }
 
 void WebIconArt::motif(cairo_t* cr) {
