@@ -7,13 +7,26 @@
 
 namespace {
 
+// Three decimals; a crafted history's seconds can have hundreds of digits.
+std::string secondsText(double seconds) {
+    const int length = std::snprintf(nullptr, 0, "%.3f", seconds);
+    std::string text(static_cast<std::size_t>(length > 0 ? length : 0) + 1, '\0');
+    std::snprintf(text.data(), text.size(), "%.3f", seconds);
+    text.pop_back();
+    return text;
+}
+
 std::string answerLine(const PracticeAnswer& a) {
     const char* operation = PracticeAnswer::operationName(a.operation);
-    char numbers[160];
-    std::snprintf(numbers, sizeof numbers, "%d,%d,%s,%d,%d,%d,%d,%d,%.3f,%s", a.level, a.exercise,
-                  operation != nullptr ? operation : "", a.first, a.second, a.correctResult,
-                  a.givenAnswer, a.right ? 1 : 0, a.seconds, a.keypad ? "keypad" : "buttons");
-    return HistoryCsv::localTime(a.answeredAtMillis, a.utcOffsetMinutes) + ",answer," + numbers;
+    std::string line = HistoryCsv::localTime(a.answeredAtMillis, a.utcOffsetMinutes) + ",answer,";
+    for (const int number : {a.level, a.exercise}) {
+        line += std::to_string(number) + ",";
+    }
+    line += std::string(operation != nullptr ? operation : "") + ",";
+    for (const int number : {a.first, a.second, a.correctResult, a.givenAnswer, a.right ? 1 : 0}) {
+        line += std::to_string(number) + ",";
+    }
+    return line + secondsText(a.seconds) + "," + (a.keypad ? "keypad" : "buttons");
 }
 
 std::string exitLine(const LevelExit& e) {
@@ -25,13 +38,14 @@ std::string exitLine(const LevelExit& e) {
 
 std::string HistoryCsv::localTime(std::int64_t unixMillis, int utcOffsetMinutes) {
     const std::int64_t day = PracticeReport::localDay(unixMillis, utcOffsetMinutes);
-    const std::int64_t local = unixMillis + std::int64_t{utcOffsetMinutes} * 60000;
+    const std::int64_t local = PracticeReport::localMillis(unixMillis, utcOffsetMinutes);
     const std::int64_t secondOfDay = (local - day * 86400000) / 1000;
-    const int offset = std::abs(utcOffsetMinutes);
+    const int shownOffset = PracticeReport::offsetMinutes(utcOffsetMinutes);
+    const int offset = std::abs(shownOffset);
     char time[48];
     std::snprintf(time, sizeof time, "T%02d:%02d:%02d%c%02d:%02d",
                   static_cast<int>(secondOfDay / 3600), static_cast<int>(secondOfDay / 60 % 60),
-                  static_cast<int>(secondOfDay % 60), utcOffsetMinutes < 0 ? '-' : '+', offset / 60,
+                  static_cast<int>(secondOfDay % 60), shownOffset < 0 ? '-' : '+', offset / 60,
                   offset % 60);
     return PracticeReport::dateOfDay(day) + time;
 }

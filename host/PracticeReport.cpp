@@ -1,6 +1,7 @@
 #include "host/PracticeReport.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <set>
 #include <tuple>
@@ -11,6 +12,9 @@ namespace {
 
 constexpr std::int64_t MILLIS_PER_DAY = 86400000;
 constexpr int TABLE_SIZE = 10;
+// 0000-01-01 and 9999-12-31 as day numbers: every date shown has four digits.
+constexpr std::int64_t FIRST_DAY = -719528;
+constexpr std::int64_t LAST_DAY = 2932896;
 
 // The keys the game keeps a level's best score and stars under (level n at n - 1).
 std::string highScoreKey(int level) {
@@ -126,7 +130,9 @@ std::vector<PracticeReport::Fact> factsToPractise(const std::vector<PracticeAnsw
                                                   std::int64_t firstRecentDay) {
     std::map<FactKey, Tally> tallies;
     for (const PracticeAnswer& a : answers) {
-        if (PracticeReport::localDay(a.answeredAtMillis, a.utcOffsetMinutes) >= firstRecentDay) {
+        // A fact of an operation the game does not know cannot be shown to practise.
+        if (PracticeAnswer::operationName(a.operation) != nullptr &&
+            PracticeReport::localDay(a.answeredAtMillis, a.utcOffsetMinutes) >= firstRecentDay) {
             tallies[{a.operation, a.first, a.second}].add(a);
         }
     }
@@ -203,6 +209,8 @@ std::vector<PracticeReport::Day> makeDays(const std::vector<PracticeAnswer>& ans
 } // namespace
 
 double PracticeReport::median(std::vector<double> values) {
+    // Not-a-number has no place in an order; sorting with it is undefined.
+    std::erase_if(values, [](double v) { return std::isnan(v); });
     if (values.empty()) {
         return 0;
     }
@@ -218,15 +226,29 @@ double PracticeReport::median(std::vector<double> values) {
     return (lower + upper) / 2;
 }
 
+std::int64_t PracticeReport::localMillis(std::int64_t unixMillis, int utcOffsetMinutes) {
+    // Times from a broken clock or a crafted file stay within the dates a report can show, so
+    // nothing below can overflow.
+    const std::int64_t earliest = FIRST_DAY * MILLIS_PER_DAY;
+    const std::int64_t latest = (LAST_DAY + 1) * MILLIS_PER_DAY - 1;
+    const std::int64_t local = std::clamp(unixMillis, earliest, latest) +
+                               std::int64_t{offsetMinutes(utcOffsetMinutes)} * 60000;
+    return std::clamp(local, earliest, latest);
+}
+
+int PracticeReport::offsetMinutes(int utcOffsetMinutes) {
+    return std::clamp(utcOffsetMinutes, -MAX_OFFSET_MINUTES, MAX_OFFSET_MINUTES);
+}
+
 std::int64_t PracticeReport::localDay(std::int64_t unixMillis, int utcOffsetMinutes) {
-    const std::int64_t local = unixMillis + std::int64_t{utcOffsetMinutes} * 60000;
+    const std::int64_t local = localMillis(unixMillis, utcOffsetMinutes);
     // Floor division: days before 1970 stay whole days.
     return local >= 0 ? local / MILLIS_PER_DAY : -((-local + MILLIS_PER_DAY - 1) / MILLIS_PER_DAY);
 }
 
 std::string PracticeReport::dateOfDay(std::int64_t day) {
     // Civil date from a day count (the proleptic Gregorian calendar).
-    const std::int64_t z = day + 719468;
+    const std::int64_t z = std::clamp(day, FIRST_DAY, LAST_DAY) + 719468;
     const std::int64_t era = (z >= 0 ? z : z - 146096) / 146097;
     const std::int64_t doe = z - era * 146097;
     const std::int64_t yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
@@ -257,11 +279,17 @@ PracticeReport PracticeReport::compute(const std::vector<PracticeAnswer>& answer
         report.totalRight += a.right ? 1 : 0;
         report.totalMinutes += a.seconds / 60.0;
     }
+    // The rows are in the order they were stored; a clock set back can make a later row older.
     if (!answers.empty()) {
-        const PracticeAnswer& first = answers.front();
-        const PracticeAnswer& last = answers.back();
-        report.firstDate = dateOfDay(localDay(first.answeredAtMillis, first.utcOffsetMinutes));
-        report.lastDate = dateOfDay(localDay(last.answeredAtMillis, last.utcOffsetMinutes));
+        std::int64_t first = LAST_DAY;
+        std::int64_t last = FIRST_DAY;
+        for (const PracticeAnswer& a : answers) {
+            const std::int64_t day = localDay(a.answeredAtMillis, a.utcOffsetMinutes);
+            first = std::min(first, day);
+            last = std::max(last, day);
+        }
+        report.firstDate = dateOfDay(first);
+        report.lastDate = dateOfDay(last);
     }
     for (const LevelExit& e : exits) {
         report.exitsEarly += e.level >= 1 ? 1 : 0;

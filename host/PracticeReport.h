@@ -68,7 +68,12 @@ public:
     std::string toJson() const;
 
     static double median(std::vector<double> values);
-    // The local day number (days since 1970-01-01) and its date text.
+    // Real offsets from UTC lie within 14 hours; one from a crafted file is held to a day.
+    static constexpr int MAX_OFFSET_MINUTES = 24 * 60;
+    static int offsetMinutes(int utcOffsetMinutes);
+    // Local time in milliseconds since 1970, within the years 0000 to 9999.
+    static std::int64_t localMillis(std::int64_t unixMillis, int utcOffsetMinutes);
+    // The local day number (days since 1970-01-01) and its date text, years 0000 to 9999.
     static std::int64_t localDay(std::int64_t unixMillis, int utcOffsetMinutes);
     static std::string dateOfDay(std::int64_t day);
 

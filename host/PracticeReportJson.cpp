@@ -15,8 +15,10 @@ const char* symbolOf(int operation) {
         return "-";
     case PracticeAnswer::Multiplication:
         return "x";
-    default:
+    case PracticeAnswer::Division:
         return ":";
+    default:
+        return "?";
     }
 }
 
@@ -64,7 +66,10 @@ public:
         return value(v);
     }
     Json& field(const char* name, int v) { return field(name, static_cast<long long>(v)); }
-    Json& field(const char* name, const char* v) { return field(name, std::string(v)); }
+    // An unknown operation has no name: an empty text.
+    Json& field(const char* name, const char* v) {
+        return field(name, std::string(v != nullptr ? v : ""));
+    }
     Json& numbers(const char* name, const std::vector<int>& values) {
         key(name).open('[');
         for (int v : values) {

@@ -1,6 +1,9 @@
 #include "web/ReportInput.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <sstream>
 
@@ -26,6 +29,17 @@ bool number(const std::string& text, double& value) {
     return errno == 0 && end != nullptr && *end == '\0';
 }
 
+// A time as the browser stores it, held to what an int64 can take: a browser's dates reach
+// 8.64e15 milliseconds either way, a crafted record can hold Infinity or 1e300.
+bool millis(const std::string& text, std::int64_t& value) {
+    double v = 0;
+    if (!number(text, v) || std::isnan(v)) {
+        return false;
+    }
+    value = static_cast<std::int64_t>(std::clamp(v, -9.0e18, 9.0e18));
+    return true;
+}
+
 bool integer(const std::string& text, int& value) {
     double v = 0;
     if (!number(text, v) || v < -2147483648.0 || v > 2147483647.0) {
@@ -36,15 +50,13 @@ bool integer(const std::string& text, int& value) {
 }
 
 bool parseAnswer(const std::vector<std::string>& f, PracticeAnswer& a) {
-    double at = 0;
     int right = 0;
-    if (f.size() != 13 || !number(f[1], at) || !integer(f[2], a.utcOffsetMinutes) ||
+    if (f.size() != 13 || !millis(f[1], a.answeredAtMillis) || !integer(f[2], a.utcOffsetMinutes) ||
         !integer(f[3], a.level) || !integer(f[4], a.exercise) || !integer(f[6], a.first) ||
         !integer(f[7], a.second) || !integer(f[8], a.correctResult) ||
         !integer(f[9], a.givenAnswer) || !integer(f[10], right) || !number(f[11], a.seconds)) {
         return false;
     }
-    a.answeredAtMillis = static_cast<std::int64_t>(at);
     a.operation = PracticeAnswer::operationFromName(f[5].c_str());
     a.right = right != 0;
     a.keypad = f[12] == "keypad";
@@ -52,12 +64,10 @@ bool parseAnswer(const std::vector<std::string>& f, PracticeAnswer& a) {
 }
 
 bool parseExit(const std::vector<std::string>& f, LevelExit& e) {
-    double at = 0;
-    if (f.size() != 5 || !number(f[1], at) || !integer(f[2], e.utcOffsetMinutes) ||
+    if (f.size() != 5 || !millis(f[1], e.leftAtMillis) || !integer(f[2], e.utcOffsetMinutes) ||
         !integer(f[3], e.level) || !integer(f[4], e.answered)) {
         return false;
     }
-    e.leftAtMillis = static_cast<std::int64_t>(at);
     return true;
 }
 
