@@ -20,7 +20,7 @@ void PracticeHistory::recordAnswer(PracticeAnswer answer) {
     answer.answeredAtMillis = now.unixMillis;
     answer.utcOffsetMinutes = now.utcOffsetMinutes;
     if (!backend->recordAnswer(answer)) {
-        engine::logWarning("History: the answer to level %d could not be recorded", answer.level);
+        engine::log("History: the answer to level %d is not recorded", answer.level);
     }
 }
 
@@ -32,6 +32,6 @@ void PracticeHistory::recordExit(LevelExit exit) {
     exit.leftAtMillis = now.unixMillis;
     exit.utcOffsetMinutes = now.utcOffsetMinutes;
     if (!backend->recordExit(exit)) {
-        engine::logWarning("History: leaving level %d could not be recorded", exit.level);
+        engine::log("History: leaving level %d is not recorded", exit.level);
     }
 }

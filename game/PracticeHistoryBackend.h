@@ -4,7 +4,8 @@
 #include "game/PracticeAnswer.h"
 
 // Where the practice history is kept. Each call stores one record for good before it returns
-// true; false means the record is lost (the game plays on either way).
+// true; false means the record is lost (the game plays on either way). The backend says why
+// once per cause, not once per record.
 class PracticeHistoryBackend {
 public:
     virtual ~PracticeHistoryBackend() = default;

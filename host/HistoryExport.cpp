@@ -39,14 +39,19 @@ std::map<std::string, int> HistoryExport::progressOnDisk(const std::string& data
     return {};
 }
 
+bool HistoryExport::readHistory(const std::string& dataDir, std::vector<PracticeAnswer>& answers,
+                                std::vector<LevelExit>& exits, std::string& error) {
+    SqliteHistory history;
+    return history.openForReading(dataDir, error) && history.read(answers, exits, error);
+}
+
 bool HistoryExport::writeReport(const std::string& dataDir, const std::string& path,
                                 std::string& error) {
-    SqliteHistory history;
-    if (!history.openForReading(dataDir, error)) {
+    std::vector<PracticeAnswer> answers;
+    std::vector<LevelExit> exits;
+    if (!readHistory(dataDir, answers, exits, error)) {
         return false;
     }
-    const auto answers = history.answers();
-    const auto exits = history.exits();
     const PracticeReport report = PracticeReport::compute(answers, exits, progressOnDisk(dataDir),
                                                           engine::WallClock::getInstance().now());
     return OutputFile::write(path, ReportPage::html(report, HistoryCsv::write(answers, exits)),
@@ -55,9 +60,8 @@ bool HistoryExport::writeReport(const std::string& dataDir, const std::string& p
 
 bool HistoryExport::writeCsv(const std::string& dataDir, const std::string& path,
                              std::string& error) {
-    SqliteHistory history;
-    if (!history.openForReading(dataDir, error)) {
-        return false;
-    }
-    return OutputFile::write(path, HistoryCsv::write(history.answers(), history.exits()), error);
+    std::vector<PracticeAnswer> answers;
+    std::vector<LevelExit> exits;
+    return readHistory(dataDir, answers, exits, error) &&
+           OutputFile::write(path, HistoryCsv::write(answers, exits), error);
 }

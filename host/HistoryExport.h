@@ -2,6 +2,10 @@
 
 #include <map>
 #include <string>
+#include <vector>
+
+#include "game/LevelExit.h"
+#include "game/PracticeAnswer.h"
 
 // What a native host writes from the practice history in a data folder, while the game may be
 // running on it: the report page and the CSV. Nothing in the folder is changed.
@@ -9,6 +13,10 @@ class HistoryExport {
 public:
     static constexpr const char* REPORT_FILE = "report.html";
 
+    // Every row of the folder's history, oldest first; false with a message when it cannot be
+    // read whole. A missing history has no rows.
+    static bool readHistory(const std::string& dataDir, std::vector<PracticeAnswer>& answers,
+                            std::vector<LevelExit>& exits, std::string& error);
     static bool writeReport(const std::string& dataDir, const std::string& path,
                             std::string& error);
     static bool writeCsv(const std::string& dataDir, const std::string& path, std::string& error);

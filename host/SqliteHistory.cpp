@@ -2,8 +2,17 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <ctime>
+#include <fcntl.h>
 #include <filesystem>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <unistd.h>
 
 #include "engine/base/Log.h"
 
@@ -47,6 +56,18 @@ const char* const INSERT_EXIT = "INSERT INTO level_exits (left_at, utc_offset_mi
 const char* const TRIM_ANSWERS = "DELETE FROM answers WHERE id <= ?1";
 const char* const TRIM_EXITS = "DELETE FROM level_exits WHERE id <= ?1";
 
+// The columns each table must have, as this version writes and reads them.
+struct TableColumns {
+    const char* table;
+    std::vector<const char*> columns;
+};
+const TableColumns TABLES[] = {
+    {"answers",
+     {"id", "answered_at", "utc_offset_minutes", "level", "exercise", "operation", "first_operand",
+      "second_operand", "correct_result", "given_answer", "is_right", "seconds", "input"}},
+    {"level_exits", {"id", "left_at", "utc_offset_minutes", "level", "answered"}},
+};
+
 // The first column of the first row of a query as text; empty when there is none.
 bool queryText(sqlite3* db, const char* sql, std::string& text) {
     sqlite3_stmt* statement = nullptr;
@@ -68,6 +89,12 @@ bool exec(sqlite3* db, const char* sql) {
     return sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
 }
 
+// Only these say the file itself is bad; full, read-only, busy or I/O say nothing about it.
+bool isDamage(int code) {
+    const int primary = code & 0xff;
+    return primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB;
+}
+
 std::string asideName(const std::string& path) {
     const std::time_t now = std::time(nullptr);
     std::tm utc{};
@@ -82,7 +109,75 @@ std::string asideName(const std::string& path) {
     return aside;
 }
 
+// The renames of a kept-aside history are durable before a new history is started.
+void syncFolderOf(const std::string& path) {
+    const std::string folder = std::filesystem::path(path).parent_path().string();
+    const int fd =
+        ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
+    }
+}
+
+// SQLite refuses a database whose full path (with "-wal") is longer than its file system layer
+// allows; said plainly instead of "unable to open database file".
+bool fitsSqlitePath(const std::string& path, std::string& error) {
+    std::error_code failure;
+    const std::string absolute = std::filesystem::absolute(path, failure).string();
+    const sqlite3_vfs* vfs = sqlite3_vfs_find(nullptr);
+    const std::size_t limit = vfs != nullptr ? static_cast<std::size_t>(vfs->mxPathname) : 512;
+    const std::size_t length = (failure ? path : absolute).size() + std::strlen("-wal");
+    if (length < limit) {
+        return true;
+    }
+    error = "the path of the history " + path + " is " + std::to_string(length) +
+            " bytes with its -wal, longer than SQLite takes (" + std::to_string(limit - 1) + ")";
+    return false;
+}
+
+// A file: URI for SQLite: every byte but unreserved ones and '/' percent-encoded.
+std::string uriOf(const std::string& path) {
+    std::string uri = "file:";
+    for (const char c : path) {
+        const unsigned char byte = static_cast<unsigned char>(c);
+        if (std::isalnum(byte) || std::strchr("/-._~", c) != nullptr) {
+            uri += c;
+        } else {
+            char escaped[4];
+            std::snprintf(escaped, sizeof escaped, "%%%02X", byte);
+            uri += escaped;
+        }
+    }
+    return uri;
+}
+
+// Nothing the game has not written is committed to the main file: no -wal, or an empty one.
+bool walIsEmpty(const std::string& path) {
+    struct stat info {};
+    return ::stat((path + "-wal").c_str(), &info) != 0 ? errno == ENOENT
+                                                       : S_ISREG(info.st_mode) && info.st_size == 0;
+}
+
+std::string textColumn(sqlite3_stmt* s, int column) {
+    const unsigned char* text = sqlite3_column_text(s, column);
+    return text != nullptr ? reinterpret_cast<const char*>(text) : "";
+}
+
 } // namespace
+
+struct SqliteHistory::Check {
+    enum Kind { Usable, Damaged, Failed };
+    Kind kind = Usable;
+    std::string why;
+
+    static Check usable() { return {}; }
+    // What the last call on the connection said, damage or not by its code.
+    static Check ofLastError(sqlite3* db, const std::string& doing) {
+        return {isDamage(sqlite3_extended_errcode(db)) ? Damaged : Failed,
+                doing + ": " + sqlite3_errmsg(db)};
+    }
+};
 
 SqliteHistory::SqliteHistory(std::int64_t keepAnswers) : keep(keepAnswers) {}
 
@@ -92,6 +187,14 @@ SqliteHistory::~SqliteHistory() {
 
 std::string SqliteHistory::pathIn(const std::string& folder) {
     return folder + "/" + FILE_NAME;
+}
+
+std::optional<std::uint64_t> SqliteHistory::systemFreeSpace(const std::string& folder) {
+    struct statvfs info {};
+    if (::statvfs(folder.c_str(), &info) != 0) {
+        return std::nullopt;
+    }
+    return static_cast<std::uint64_t>(info.f_bavail) * info.f_frsize;
 }
 
 void SqliteHistory::close() {
@@ -114,40 +217,95 @@ bool SqliteHistory::openFile(const std::string& path, int flags, std::string& er
         return false;
     }
     sqlite3_busy_timeout(db, BUSY_TIMEOUT_MS);
+    // A crafted file's schema may not run code or be written around.
+    sqlite3_db_config(db, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
+    sqlite3_db_config(db, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
     return true;
 }
 
-std::string SqliteHistory::prepareSchema() {
+// Everything is checked before anything is written: a damaged file is kept aside as it was.
+SqliteHistory::Check SqliteHistory::checkForWriting() {
+    if (sqlite3_db_readonly(db, "main") == 1) {
+        return {Check::Failed, "the history is read-only for this user"};
+    }
+    bool empty = false;
+    Check check = inspect(empty);
+    if (check.kind != Check::Usable) {
+        return check;
+    }
+    std::string mode;
+    if (!queryText(db, "PRAGMA journal_mode = WAL", mode)) {
+        return Check::ofLastError(db, "cannot use write-ahead logging");
+    }
+    if (mode != "wal") {
+        return {Check::Failed, "the journal mode stays " + mode};
+    }
+    if (sqlite3_db_readonly(db, "main") == 1) {
+        return {Check::Failed, "the history is read-only for this user"};
+    }
+    return empty ? makeTables() : Check::usable();
+}
+
+SqliteHistory::Check SqliteHistory::inspect(bool& empty) const {
     std::string version;
     std::string tables;
     if (!queryText(db, "PRAGMA user_version", version) ||
         !queryText(db, "SELECT count(*) FROM sqlite_master", tables)) {
-        return sqlite3_errmsg(db);
+        return Check::ofLastError(db, "cannot read the schema");
     }
-    if (version == "0" && tables == "0") {
-        if (!exec(db, "BEGIN IMMEDIATE") || !exec(db, SCHEMA) || !exec(db, "COMMIT")) {
-            const std::string why = sqlite3_errmsg(db);
-            exec(db, "ROLLBACK");
-            return "cannot make the tables: " + why;
-        }
-        return "";
+    empty = version == "0" && tables == "0";
+    if (empty) {
+        return Check::usable();
     }
+    // A later version moves an older schema up here, in one transaction, before the checks.
     if (version != std::to_string(SCHEMA_VERSION)) {
-        return "schema version " + version + " is not " + std::to_string(SCHEMA_VERSION);
+        return {Check::Damaged,
+                "schema version " + version + " is not " + std::to_string(SCHEMA_VERSION)};
     }
     std::string check;
     if (!queryText(db, "PRAGMA quick_check", check)) {
-        return sqlite3_errmsg(db);
+        return Check::ofLastError(db, "cannot check the history");
     }
     if (check != "ok") {
-        return "integrity check: " + check;
+        return {Check::Damaged, "integrity check: " + check};
     }
-    std::string ours;
-    queryText(db,
-              "SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name IN ('answers', "
-              "'level_exits')",
-              ours);
-    return ours == "2" ? "" : "the answers or level_exits table is missing";
+    return checkTables();
+}
+
+SqliteHistory::Check SqliteHistory::makeTables() {
+    if (!exec(db, "BEGIN IMMEDIATE") || !exec(db, SCHEMA) || !exec(db, "COMMIT")) {
+        Check failed = Check::ofLastError(db, "cannot make the tables");
+        exec(db, "ROLLBACK");
+        return failed;
+    }
+    return Check::usable();
+}
+
+SqliteHistory::Check SqliteHistory::checkTables() const {
+    for (const TableColumns& table : TABLES) {
+        sqlite3_stmt* s = nullptr;
+        if (sqlite3_prepare_v2(db, "SELECT name FROM pragma_table_info(?1)", -1, &s, nullptr) !=
+            SQLITE_OK) {
+            return Check::ofLastError(db, "cannot read the tables");
+        }
+        sqlite3_bind_text(s, 1, table.table, -1, SQLITE_STATIC);
+        std::vector<std::string> found;
+        int step = SQLITE_ROW;
+        while ((step = sqlite3_step(s)) == SQLITE_ROW) {
+            found.push_back(textColumn(s, 0));
+        }
+        sqlite3_finalize(s);
+        if (step != SQLITE_DONE) {
+            return Check::ofLastError(db, "cannot read the tables");
+        }
+        for (const char* column : table.columns) {
+            if (std::find(found.begin(), found.end(), column) == found.end()) {
+                return {Check::Damaged,
+                        std::string("the table ") + table.table + " has no column " + column};
+            }
+        }
+    }
+    return Check::usable();
 }
 
 bool SqliteHistory::prepareStatements(std::string& error) {
@@ -178,69 +336,97 @@ bool SqliteHistory::keepAside(const std::string& path, const std::string& why, s
             return false;
         }
     }
+    syncFolderOf(path);
     keptAside = aside;
     engine::logWarning("History: %s cannot be used (%s); kept aside as %s, a new history starts",
                        path.c_str(), why.c_str(), aside.c_str());
     return true;
 }
 
-bool SqliteHistory::open(const std::string& folder, std::string& error) {
+bool SqliteHistory::open(const std::string& dataFolder, std::string& error) {
+    folder = dataFolder;
+    state = State::Off;
     const std::string path = pathIn(folder);
     keptAside.clear();
+    if (!fitsSqlitePath(path, error)) {
+        return false;
+    }
     for (int attempt = 0; attempt < 2; ++attempt) {
         if (!openFile(path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, error)) {
             return false;
         }
-        // WAL first: a damaged file shows itself here or in the schema check.
-        std::string mode;
-        std::string why;
-        if (!queryText(db, "PRAGMA journal_mode = WAL", mode) || mode != "wal") {
-            why = mode.empty() ? sqlite3_errmsg(db) : "journal mode " + mode;
-        } else {
-            why = prepareSchema();
-        }
-        if (why.empty()) {
+        const Check check = checkForWriting();
+        if (check.kind == Check::Usable) {
             if (!exec(db, "PRAGMA synchronous = FULL") || !prepareStatements(error)) {
+                error = error.empty()
+                            ? std::string("cannot set up the history: ") + sqlite3_errmsg(db)
+                            : error;
                 close();
                 return false;
             }
+            state = State::Open;
             return true;
         }
-        if (attempt > 0 || !keepAside(path, why, error)) {
-            if (attempt > 0) {
-                error = "cannot start a new history " + path + ": " + why;
-            }
+        // Only damage moves the file; anything else leaves it for the next start.
+        if (check.kind == Check::Failed || attempt > 0) {
+            error = (attempt > 0 ? "cannot start a new history " : "cannot use the history ") +
+                    path + ": " + check.why;
             close();
+            return false;
+        }
+        if (!keepAside(path, check.why, error)) {
             return false;
         }
     }
     return false;
 }
 
-std::unique_ptr<SqliteHistory> SqliteHistory::openForGame(const std::string& folder) {
+std::unique_ptr<SqliteHistory> SqliteHistory::openForGame(const std::string& folder,
+                                                          FreeSpace freeSpace) {
     auto history = std::make_unique<SqliteHistory>();
+    history->folder = folder;
+    history->freeSpace = std::move(freeSpace);
+    if (!history->hasRoom()) {
+        history->state = State::WaitingForRoom;
+        return history;
+    }
     std::string error;
     if (!history->open(folder, error)) {
-        engine::logError("History: %s; answers are not kept", error.c_str());
+        engine::logWarning("History: %s; answers are not recorded this run", error.c_str());
         return nullptr;
     }
     return history;
 }
 
-bool SqliteHistory::openForReading(const std::string& folder, std::string& error) {
-    const std::string path = pathIn(folder);
+bool SqliteHistory::openForReading(const std::string& dataFolder, std::string& error) {
+    const std::string path = pathIn(dataFolder);
     close();
-    if (!std::filesystem::exists(path)) {
+    state = State::Off;
+    // A folder whose history SQLite cannot open never has one: said, not read as empty.
+    if (!fitsSqlitePath(path, error)) {
+        return false;
+    }
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0 && errno == ENOENT) {
         return true;
     }
-    if (!openFile(path, SQLITE_OPEN_READONLY, error)) {
+    // With nothing in the -wal everything is in the main file, which SQLite may then read as
+    // immutable: no -shm is made, so no write permission is needed and nothing is left behind.
+    const std::string uri = uriOf(path) + (walIsEmpty(path) ? "?immutable=1" : "?mode=ro");
+    if (!openFile(uri, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, error)) {
         return false;
     }
     std::string version;
-    if (!queryText(db, "PRAGMA user_version", version)) {
+    std::string tables;
+    if (!queryText(db, "PRAGMA user_version", version) ||
+        !queryText(db, "SELECT count(*) FROM sqlite_master", tables)) {
         error = "cannot read the history " + path + ": " + sqlite3_errmsg(db);
         close();
         return false;
+    }
+    if (version == "0" && tables == "0") {
+        close(); // an empty file: a history that never got its first record
+        return true;
     }
     if (version != std::to_string(SCHEMA_VERSION)) {
         error = "cannot read the history " + path + ": schema version " + version + " is not " +
@@ -248,17 +434,68 @@ bool SqliteHistory::openForReading(const std::string& folder, std::string& error
         close();
         return false;
     }
+    const Check tablesCheck = checkTables();
+    if (tablesCheck.kind != Check::Usable) {
+        error = "cannot read the history " + path + ": " + tablesCheck.why;
+        close();
+        return false;
+    }
     return true;
+}
+
+// The next save's room comes first; said once when writing stops and once when it starts again.
+bool SqliteHistory::hasRoom() {
+    const std::optional<std::uint64_t> free = freeSpace ? freeSpace(folder) : std::nullopt;
+    if (free && *free < FREE_SPACE_RESERVE) {
+        if (!paused) {
+            engine::logWarning("History: less than %llu KB free in %s; answers are not recorded "
+                               "until there is room, the progress comes first",
+                               static_cast<unsigned long long>(FREE_SPACE_RESERVE / 1024),
+                               folder.c_str());
+        }
+        paused = true;
+        return false;
+    }
+    if (paused) {
+        engine::logInfo("History: there is room again in %s; answers are recorded", folder.c_str());
+        paused = false;
+    }
+    return true;
+}
+
+// Checked before every write: there is room, the history is open (once there is room), and it
+// is still the file in the data folder.
+bool SqliteHistory::readyToWrite() {
+    if (state == State::Off || !hasRoom()) {
+        return false;
+    }
+    std::string error;
+    if (state == State::WaitingForRoom && !open(folder, error)) {
+        stopRecording(error);
+        return false;
+    }
+    int moved = 0;
+    if (sqlite3_file_control(db, "main", SQLITE_FCNTL_HAS_MOVED, &moved) == SQLITE_OK && moved) {
+        stopRecording("the history file " + pathIn(folder) + " was moved or deleted");
+        return false;
+    }
+    return true;
+}
+
+void SqliteHistory::stopRecording(const std::string& why) {
+    engine::logWarning("History: %s; answers are not recorded for the rest of this run",
+                       why.c_str());
+    close();
+    state = State::Off;
 }
 
 bool SqliteHistory::runInTransaction(sqlite3_stmt* insert) {
     sqlite3_stmt* trim = insert == insertAnswer ? trimAnswers : trimExits;
-    if (!exec(db, "BEGIN IMMEDIATE")) {
+    bool done = exec(db, "BEGIN IMMEDIATE");
+    if (done) {
+        done = sqlite3_step(insert) == SQLITE_DONE;
         sqlite3_reset(insert);
-        return false;
     }
-    bool done = sqlite3_step(insert) == SQLITE_DONE;
-    sqlite3_reset(insert);
     if (done) {
         sqlite3_bind_int64(trim, 1, sqlite3_last_insert_rowid(db) - keep);
         done = sqlite3_step(trim) == SQLITE_DONE;
@@ -267,14 +504,26 @@ bool SqliteHistory::runInTransaction(sqlite3_stmt* insert) {
     if (done && exec(db, "COMMIT")) {
         return true;
     }
-    engine::logWarning("History: %s", sqlite3_errmsg(db));
+    sqlite3_reset(insert);
+    const int code = sqlite3_extended_errcode(db);
+    const std::string why = sqlite3_errmsg(db);
     exec(db, "ROLLBACK");
+    if ((code & 0xff) == SQLITE_FULL) {
+        // The disk filled between the check and the write: wait for room like below the reserve.
+        if (!paused) {
+            engine::logWarning("History: %s; answers are not recorded until there is room",
+                               why.c_str());
+        }
+        paused = true;
+        return false;
+    }
+    stopRecording(why);
     return false;
 }
 
 bool SqliteHistory::recordAnswer(const PracticeAnswer& a) {
     const char* operation = PracticeAnswer::operationName(a.operation);
-    if (insertAnswer == nullptr || operation == nullptr) {
+    if (operation == nullptr || !readyToWrite()) {
         return false;
     }
     sqlite3_stmt* s = insertAnswer;
@@ -294,7 +543,7 @@ bool SqliteHistory::recordAnswer(const PracticeAnswer& a) {
 }
 
 bool SqliteHistory::recordExit(const LevelExit& e) {
-    if (insertExit == nullptr) {
+    if (!readyToWrite()) {
         return false;
     }
     sqlite3_bind_int64(insertExit, 1, e.leftAtMillis);
@@ -304,57 +553,85 @@ bool SqliteHistory::recordExit(const LevelExit& e) {
     return runInTransaction(insertExit);
 }
 
-std::vector<PracticeAnswer> SqliteHistory::answers() const {
-    std::vector<PracticeAnswer> rows;
+namespace {
+
+PracticeAnswer answerOfRow(sqlite3_stmt* s) {
+    PracticeAnswer a;
+    a.answeredAtMillis = sqlite3_column_int64(s, 0);
+    a.utcOffsetMinutes = sqlite3_column_int(s, 1);
+    a.level = sqlite3_column_int(s, 2);
+    a.exercise = sqlite3_column_int(s, 3);
+    a.operation =
+        PracticeAnswer::operationFromName(reinterpret_cast<const char*>(sqlite3_column_text(s, 4)));
+    a.first = sqlite3_column_int(s, 5);
+    a.second = sqlite3_column_int(s, 6);
+    a.correctResult = sqlite3_column_int(s, 7);
+    a.givenAnswer = sqlite3_column_int(s, 8);
+    a.right = sqlite3_column_int(s, 9) != 0;
+    a.seconds = sqlite3_column_double(s, 10);
+    a.keypad = textColumn(s, 11) == "keypad";
+    return a;
+}
+
+LevelExit exitOfRow(sqlite3_stmt* s) {
+    LevelExit e;
+    e.leftAtMillis = sqlite3_column_int64(s, 0);
+    e.utcOffsetMinutes = sqlite3_column_int(s, 1);
+    e.level = sqlite3_column_int(s, 2);
+    e.answered = sqlite3_column_int(s, 3);
+    return e;
+}
+
+// Every row of a query through the row reader; false when the query stops on an error.
+template <typename Row, typename Reader>
+bool readRows(sqlite3* db, const char* sql, Reader reader, std::vector<Row>& rows,
+              std::string& error) {
     sqlite3_stmt* s = nullptr;
-    if (db == nullptr ||
-        sqlite3_prepare_v2(db,
-                           "SELECT answered_at, utc_offset_minutes, level, exercise, operation, "
-                           "first_operand, second_operand, correct_result, given_answer, "
-                           "is_right, seconds, input FROM answers ORDER BY id",
-                           -1, &s, nullptr) != SQLITE_OK) {
-        return rows;
+    if (sqlite3_prepare_v2(db, sql, -1, &s, nullptr) != SQLITE_OK) {
+        error = std::string("cannot read the history: ") + sqlite3_errmsg(db);
+        return false;
     }
-    while (sqlite3_step(s) == SQLITE_ROW) {
-        PracticeAnswer a;
-        a.answeredAtMillis = sqlite3_column_int64(s, 0);
-        a.utcOffsetMinutes = sqlite3_column_int(s, 1);
-        a.level = sqlite3_column_int(s, 2);
-        a.exercise = sqlite3_column_int(s, 3);
-        a.operation = PracticeAnswer::operationFromName(
-            reinterpret_cast<const char*>(sqlite3_column_text(s, 4)));
-        a.first = sqlite3_column_int(s, 5);
-        a.second = sqlite3_column_int(s, 6);
-        a.correctResult = sqlite3_column_int(s, 7);
-        a.givenAnswer = sqlite3_column_int(s, 8);
-        a.right = sqlite3_column_int(s, 9) != 0;
-        a.seconds = sqlite3_column_double(s, 10);
-        const unsigned char* input = sqlite3_column_text(s, 11);
-        a.keypad =
-            input != nullptr && std::string(reinterpret_cast<const char*>(input)) == "keypad";
-        rows.push_back(a);
+    int step = SQLITE_ROW;
+    while ((step = sqlite3_step(s)) == SQLITE_ROW) {
+        rows.push_back(reader(s));
+    }
+    if (step != SQLITE_DONE) {
+        error = std::string("cannot read the history: ") + sqlite3_errmsg(db);
     }
     sqlite3_finalize(s);
-    return rows;
+    return step == SQLITE_DONE;
+}
+
+} // namespace
+
+bool SqliteHistory::read(std::vector<PracticeAnswer>& answers, std::vector<LevelExit>& exits,
+                         std::string& error) const {
+    answers.clear();
+    exits.clear();
+    if (db == nullptr) {
+        return true;
+    }
+    return readRows(db,
+                    "SELECT answered_at, utc_offset_minutes, level, exercise, operation, "
+                    "first_operand, second_operand, correct_result, given_answer, is_right, "
+                    "seconds, input FROM answers ORDER BY id",
+                    answerOfRow, answers, error) &&
+           readRows(db,
+                    "SELECT left_at, utc_offset_minutes, level, answered FROM level_exits "
+                    "ORDER BY id",
+                    exitOfRow, exits, error);
+}
+
+std::vector<PracticeAnswer> SqliteHistory::answers() const {
+    std::vector<PracticeAnswer> answers;
+    std::vector<LevelExit> exits;
+    std::string error;
+    return read(answers, exits, error) ? answers : std::vector<PracticeAnswer>{};
 }
 
 std::vector<LevelExit> SqliteHistory::exits() const {
-    std::vector<LevelExit> rows;
-    sqlite3_stmt* s = nullptr;
-    if (db == nullptr || sqlite3_prepare_v2(db,
-                                            "SELECT left_at, utc_offset_minutes, level, answered "
-                                            "FROM level_exits ORDER BY id",
-                                            -1, &s, nullptr) != SQLITE_OK) {
-        return rows;
-    }
-    while (sqlite3_step(s) == SQLITE_ROW) {
-        LevelExit e;
-        e.leftAtMillis = sqlite3_column_int64(s, 0);
-        e.utcOffsetMinutes = sqlite3_column_int(s, 1);
-        e.level = sqlite3_column_int(s, 2);
-        e.answered = sqlite3_column_int(s, 3);
-        rows.push_back(e);
-    }
-    sqlite3_finalize(s);
-    return rows;
+    std::vector<PracticeAnswer> answers;
+    std::vector<LevelExit> exits;
+    std::string error;
+    return read(answers, exits, error) ? exits : std::vector<LevelExit>{};
 }

@@ -1,7 +1,9 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -11,28 +13,39 @@ struct sqlite3;
 struct sqlite3_stmt;
 
 // The practice history in an SQLite database beside the progress file (docs/history.md has the
-// schema). Write-ahead logging and one committed transaction per record: a process killed at
-// any moment loses at most the record being written. Only the latest answers are kept.
+// schema and the rules). Write-ahead logging and one committed transaction per record: a process
+// killed at any moment loses at most the record being written. Only the latest answers are kept.
+// The progress comes first: the history is kept aside only when SQLite finds it damaged, any
+// other failure stops recording for the run, and nothing is written while the data folder's
+// file system has less free space than a save needs.
 class SqliteHistory : public PracticeHistoryBackend {
 public:
     static constexpr const char* FILE_NAME = "history.sqlite";
     static constexpr int SCHEMA_VERSION = 1;
     static constexpr std::int64_t KEEP_ANSWERS = 200000;
+    // Free space left for the progress file: no history write starts below it (docs/history.md
+    // has what a save takes).
+    static constexpr std::uint64_t FREE_SPACE_RESERVE = 256 * 1024;
+
+    // The free bytes of the file system holding a folder; nothing when they cannot be told.
+    using FreeSpace = std::function<std::optional<std::uint64_t>(const std::string& folder)>;
 
     explicit SqliteHistory(std::int64_t keepAnswers = KEEP_ANSWERS);
     ~SqliteHistory() override;
     SqliteHistory(const SqliteHistory&) = delete;
     SqliteHistory& operator=(const SqliteHistory&) = delete;
 
-    // Opens the history in the folder, starting one when there is none. A damaged or unknown
-    // one is logged, kept aside under a new name and replaced by a new one. False (with a
-    // message) only when no history can be kept in the folder at all.
+    // Opens the history in the folder, starting one when there is none. A damaged one (or one
+    // of another schema) is logged, kept aside under a new name and replaced by a new one. False
+    // with a message when the history cannot be used now (full, read-only, too long a path, I/O);
+    // the file is then left as it is.
     bool open(const std::string& folder, std::string& error);
-    // The history a game records into, or null (logged) when none can be kept: the game then
-    // plays on without one.
-    static std::unique_ptr<SqliteHistory> openForGame(const std::string& folder);
-    // Opens an existing history to read while the game may be writing it; nothing is created
-    // or moved. A missing history reads as empty.
+    // The history a game records into, or null (one warning) when none can be used this run.
+    // With too little free space it opens once there is room.
+    static std::unique_ptr<SqliteHistory> openForGame(const std::string& folder,
+                                                      FreeSpace freeSpace = systemFreeSpace);
+    // Opens an existing history to read while the game may be writing it; nothing is created,
+    // moved or left behind, and no write permission is needed. A missing history reads as empty.
     bool openForReading(const std::string& folder, std::string& error);
     // Where a damaged history was moved by open(), or empty.
     const std::string& keptAsidePath() const { return keptAside; }
@@ -40,22 +53,38 @@ public:
     bool recordAnswer(const PracticeAnswer& answer) override;
     bool recordExit(const LevelExit& exit) override;
 
-    // Oldest first.
+    // Both lists oldest first; false with a message when the history cannot be read whole.
+    bool read(std::vector<PracticeAnswer>& answers, std::vector<LevelExit>& exits,
+              std::string& error) const;
+    // The same, empty on a failure.
     std::vector<PracticeAnswer> answers() const;
     std::vector<LevelExit> exits() const;
 
     static std::string pathIn(const std::string& folder);
+    static std::optional<std::uint64_t> systemFreeSpace(const std::string& folder);
 
 private:
+    enum class State { WaitingForRoom, Open, Off };
+    struct Check; // what the start-up check found
+
     bool openFile(const std::string& path, int flags, std::string& error);
-    // Empty when the database holds our schema (made when it was empty), else why not.
-    std::string prepareSchema();
+    Check checkForWriting();
+    Check inspect(bool& empty) const;
+    Check makeTables();
+    Check checkTables() const;
     bool prepareStatements(std::string& error);
     bool keepAside(const std::string& path, const std::string& why, std::string& error);
+    bool hasRoom();
+    bool readyToWrite();
     bool runInTransaction(sqlite3_stmt* insert);
+    void stopRecording(const std::string& why);
     void close();
 
     std::int64_t keep;
+    std::string folder;
+    FreeSpace freeSpace;
+    State state = State::Off;
+    bool paused = false;
     sqlite3* db = nullptr;
     sqlite3_stmt* insertAnswer = nullptr;
     sqlite3_stmt* insertExit = nullptr;

@@ -122,7 +122,7 @@ TEST_F(PracticeHistoryTest, ALostRecordIsLoggedAndTheLevelPlaysOn) {
     PracticeHistory::getInstance().setBackend(std::make_unique<FailingBackend>());
     startLevel(1);
     answerMany(10);
-    EXPECT_EQ(countLogged("History: the answer to level 1 could not be recorded"), 10);
+    EXPECT_EQ(countLogged("History: the answer to level 1 is not recorded"), 10);
     EXPECT_TRUE(play()->isAfgelopen());
     EXPECT_EQ(play()->getAantalgoed(), 10);
     EXPECT_GT(status()->getHighScoreLevel(1), 0) << "the progress is kept as always";
