@@ -102,7 +102,7 @@ int main(int argc, char** argv) {
         status = runner.runFile(options.script);
     }
     host.shutdown();
-    if (SaveWatch::failedSaves() > 0) {
+    if (!SaveWatch::progressKept()) {
         std::fprintf(stderr, "rekeneiland: the progress could not be saved in %s\n",
                      host.getDataDir().c_str());
         if (status == 0) {

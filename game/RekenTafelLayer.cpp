@@ -221,7 +221,12 @@ void RekenTafelLayer::gekozen(int keuze) {
 }
 
 void RekenTafelLayer::scoorEnGaVerder(bool goed) {
-    recordAnswer(goed);
+    const bool laatste = huidigesom >= static_cast<int>(sommen.size()) - 1;
+    // The level's progress is saved before its last answer goes into the history, so the
+    // history can never take the room the save needs.
+    if (!laatste) {
+        recordAnswer(goed);
+    }
     if (goed) {
         log("Goed");
         ++aantalgoed;
@@ -242,6 +247,7 @@ void RekenTafelLayer::scoorEnGaVerder(bool goed) {
         toonHuidigeSom();
     } else {
         klaar();
+        recordAnswer(goed);
         huidigesom = 0;
     }
 }

@@ -71,7 +71,7 @@ bool HeadlessHost::start(std::string& error) {
 }
 
 bool HeadlessHost::progressKept() const {
-    return SaveWatch::failedSaves() == 0;
+    return SaveWatch::progressKept();
 }
 
 void HeadlessHost::advanceFrames(int frames) {

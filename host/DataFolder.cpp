@@ -13,6 +13,8 @@ namespace {
 
 constexpr long PROC_FILESYSTEM = 0x9fa0;
 constexpr long SYS_FILESYSTEM = 0x62656572;
+// "history.sqlite.damaged-YYYYMMDD-HHMMSS-NN-wal", the longest name kept in the folder.
+constexpr std::size_t LONGEST_NAME = 48;
 
 std::string parentOf(const std::string& path) {
     const size_t slash = path.find_last_of('/');
@@ -87,7 +89,9 @@ bool DataFolder::create(std::string& error) {
 bool DataFolder::checkWritable(std::string& error) {
     // Permission bits do not tell the whole story (root, read-only mounts, immutable folders):
     // only a file actually made says the progress can be kept here.
-    std::string probe = folder + "/.write-test-XXXXXX";
+    // The probe's name is as long as the longest name the game makes here, so a folder path
+    // too long for those names is refused now instead of failing every save later.
+    std::string probe = folder + "/.write-test-" + std::string(LONGEST_NAME - 18, 'x') + "XXXXXX";
     const int fd = ::mkstemp(probe.data());
     if (fd < 0) {
         error = "cannot write in the data folder " + folder + ": " + std::strerror(errno);
@@ -100,7 +104,8 @@ bool DataFolder::checkWritable(std::string& error) {
 
 bool DataFolder::lock(std::string& error) {
     const std::string lockPath = folder + "/" + LOCK_FILE;
-    lockFd = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0644);
+    // flock needs no write access: a lock file another user left (a start with sudo) still locks.
+    lockFd = ::open(lockPath.c_str(), O_RDONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0644);
     if (lockFd < 0) {
         error = "cannot lock the data folder " + folder + ": " + std::strerror(errno);
         return false;

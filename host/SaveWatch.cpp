@@ -3,7 +3,7 @@
 #include "engine/base/Log.h"
 
 namespace {
-int failures = 0;
+bool latestFailed = false;
 } // namespace
 
 SaveWatch::SaveWatch(std::unique_ptr<engine::SettingsBackend> inner) : backend(std::move(inner)) {}
@@ -14,18 +14,23 @@ std::map<std::string, int> SaveWatch::load() {
 
 bool SaveWatch::save(const std::map<std::string, int>& values) {
     if (backend && backend->save(values)) {
+        if (latestFailed) {
+            engine::logInfo("the progress is saved again");
+        }
+        latestFailed = false;
         return true;
     }
-    if (failures++ == 0) {
+    if (!latestFailed) {
         engine::logWarning("the progress could not be saved; it is kept in memory only");
     }
+    latestFailed = true;
     return false;
 }
 
-int SaveWatch::failedSaves() {
-    return failures;
+bool SaveWatch::progressKept() {
+    return !latestFailed;
 }
 
 void SaveWatch::resetCount() {
-    failures = 0;
+    latestFailed = false;
 }

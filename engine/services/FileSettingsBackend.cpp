@@ -67,9 +67,11 @@ bool pathExists(const std::string& path) {
     return ::lstat(path.c_str(), &info) == 0 || errno != ENOENT;
 }
 
-// Where hard links are not supported the backup is made by moving the file instead.
+// Where hard links are not supported, or there is no room for one more (a file system out of
+// inodes or over quota), the backup is made by moving the file instead.
 bool linksUnsupported(int error) {
-    return error == EPERM || error == EOPNOTSUPP || error == ENOSYS || error == EMLINK;
+    return error == EPERM || error == EOPNOTSUPP || error == ENOSYS || error == EMLINK ||
+           error == ENOSPC || error == EDQUOT;
 }
 
 bool parseChecksum(const std::string& line, uint64_t& checksum) {
