@@ -29,6 +29,10 @@ const Target kTargets[] = {
     {"settings", fuzzSettingsFile, {"settings-values-at-int-max.txt", "oversized-line.txt"}},
     {"settings-lines", fuzzSettingsLines, {"values-at-int-max.txt"}},
     {"script", fuzzScriptLine, {"every-command.txt"}},
+    {"history-rows", fuzzHistoryRows, {"times-at-int64-limits.bin", "unknown-operation.bin"}},
+    {"history-file",
+     fuzzHistoryFile,
+     {"unknown-operation.sqlite", "null-cells.sqlite", "missing-column.sqlite", "empty.sqlite"}},
 };
 
 std::string readBytes(const fs::path& path) {

@@ -15,6 +15,10 @@ int fuzzSettingsLines(const std::uint8_t* data, std::size_t size);
 // Lines of a host script: each either parses into a command with its checked arguments or is
 // refused with a reason.
 int fuzzScriptLine(const std::uint8_t* data, std::size_t size);
+// History rows of any values through the report, its JSON, the page and the CSV.
+int fuzzHistoryRows(const std::uint8_t* data, std::size_t size);
+// The bytes as a history file, through the export and the game's start-up check.
+int fuzzHistoryFile(const std::uint8_t* data, std::size_t size);
 
 // Stops the process when a fuzzed property is broken, so the fuzzer keeps the input.
 #define FUZZ_REQUIRE(condition)                                                                    \
