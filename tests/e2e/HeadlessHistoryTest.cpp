@@ -21,6 +21,7 @@
 #include "engine/services/FileSettingsBackend.h"
 #include "host/HistoryCsv.h"
 #include "host/SqliteHistory.h"
+#include "tests/host/SmallDisk.h"
 
 extern char** environ;
 
@@ -239,6 +240,30 @@ TEST_F(HeadlessHistoryTest, ADamagedHistoryIsKeptAsideAndTheGamePlaysOnWithANewO
     EXPECT_NE(readFile(data + "/settings.txt"), settingsBefore);
     const std::string report = readFile(dir + "/report.html");
     EXPECT_NE(report.find("\"totals\":{\"answers\":10,"), std::string::npos);
+}
+
+// On a nearly full disk the progress comes first: every level is saved, the history stops
+// writing (said once) and is never moved aside, and it records again once there is room.
+TEST_F(HeadlessHistoryTest, OnANearlyFullDiskEveryLevelIsSavedAndTheHistoryKept) {
+    SmallDisk disk(1024 * 1024);
+    if (!disk.available()) {
+        GTEST_SKIP() << "a full disk needs a tmpfs, which needs root";
+    }
+    data = disk.path() + "/data";
+    ASSERT_EQ(run("--autoplay 3 --answer-delay 0.1"), 0) << readFile(dir + "/err.txt");
+    ASSERT_EQ(answers().size(), 30u);
+    disk.leaveFree(40 * 1024);
+    EXPECT_EQ(run("--autoplay 5 --answer-delay 0.1"), 0) << readFile(dir + "/err.txt");
+    EXPECT_EQ(engine::FileSettingsBackend(data).load().at("unlocklevel"), 9);
+    const std::string said = readFile(dir + "/err.txt");
+    EXPECT_NE(said.find("less than 256 KB free"), std::string::npos) << said;
+    EXPECT_EQ(said.find("History", said.find("History") + 1), std::string::npos) << said;
+    disk.freeAll();
+    EXPECT_EQ(run("--autoplay 1 --answer-delay 0.1"), 0) << readFile(dir + "/err.txt");
+    EXPECT_EQ(answers().size(), 40u);
+    for (const auto& entry : std::filesystem::directory_iterator(data)) {
+        EXPECT_EQ(entry.path().filename().string().find(".damaged"), std::string::npos);
+    }
 }
 
 } // namespace

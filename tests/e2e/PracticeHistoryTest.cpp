@@ -1,7 +1,10 @@
 // What the play screen hands the practice history: every answer with its fact, result, time
 // and input, stamped by the wall clock; a level left early; and nothing the player sees changes.
 
+#include <functional>
 #include <memory>
+#include <utility>
+#include <vector>
 
 #include "PlayHelpers.h"
 #include "engine/services/WallClock.h"
@@ -35,6 +38,21 @@ class FailingBackend : public PracticeHistoryBackend {
 public:
     bool recordAnswer(const PracticeAnswer&) override { return false; }
     bool recordExit(const LevelExit&) override { return false; }
+};
+
+// Hands every answer to a check made at the moment it is recorded.
+class WatchingBackend : public PracticeHistoryBackend {
+public:
+    explicit WatchingBackend(std::function<void(const PracticeAnswer&)> watch)
+        : onAnswer(std::move(watch)) {}
+    bool recordAnswer(const PracticeAnswer& answer) override {
+        onAnswer(answer);
+        return true;
+    }
+    bool recordExit(const LevelExit&) override { return true; }
+
+private:
+    std::function<void(const PracticeAnswer&)> onAnswer;
 };
 
 constexpr std::int64_t CLOCK_START = 1766500000000; // an evening in December 2025
@@ -126,6 +144,22 @@ TEST_F(PracticeHistoryTest, ALostRecordIsLoggedAndTheLevelPlaysOn) {
     EXPECT_TRUE(play()->isAfgelopen());
     EXPECT_EQ(play()->getAantalgoed(), 10);
     EXPECT_GT(status()->getHighScoreLevel(1), 0) << "the progress is kept as always";
+}
+
+// The history can never take the room the level's save needs: the save is on disk before the
+// level's last answer is handed to the history.
+TEST_F(PracticeHistoryTest, TheLevelsSaveComesBeforeItsLastAnswerIsRecorded) {
+    std::vector<std::pair<int, int>> unlockAtRecord; // exercise, unlock level on disk
+    PracticeHistory::getInstance().setBackend(
+        std::make_unique<WatchingBackend>([&](const PracticeAnswer& answer) {
+            unlockAtRecord.push_back({answer.exercise, settingOnDisk("unlocklevel")});
+        }));
+    startLevel(1);
+    answerMany(10);
+    ASSERT_EQ(unlockAtRecord.size(), 10u);
+    EXPECT_EQ(unlockAtRecord.front().second, 0) << "nothing saved before the level's end";
+    EXPECT_EQ(unlockAtRecord.back().first, 10);
+    EXPECT_EQ(unlockAtRecord.back().second, 2) << "the unlock was saved first";
 }
 
 } // namespace

@@ -543,9 +543,12 @@ TEST_F(SaveFaultTest, AFaultAtAnyStepFailsTheSaveKeepsThePreviousGenerationAndTh
                 FileSettingsBackend backend(folder);
                 backend.setFileOperations(files.operations());
 
-                EXPECT_FALSE(backend.save(next))
+                const bool saved = backend.save(next);
+                // A link with no room for it falls back to moving the file.
+                const bool fellBack = error == ENOSPC && files.calls[failing].operation == "link";
+                EXPECT_EQ(saved, fellBack)
                     << files.calls[failing].operation << " " << files.calls[failing].path;
-                EXPECT_FALSE(logLines.empty());
+                EXPECT_EQ(logLines.empty(), fellBack);
                 // Only the very last step (syncing the replaced name) can fail after the new
                 // generation took its place; the one before it is then the backup.
                 Values loaded = FileSettingsBackend(folder).load();
@@ -599,8 +602,9 @@ std::string normalPath(const fs::path& path) {
     return (normal.has_filename() ? normal : normal.parent_path()).string();
 }
 
+// Also where a link finds no room (no inode or quota left for it).
 TEST_F(SaveFaultTest, WhereLinksAreNotSupportedTheCurrentFileMovesToTheBackup) {
-    for (int error : {EPERM, EOPNOTSUPP, EMLINK}) {
+    for (int error : {EPERM, EOPNOTSUPP, EMLINK, ENOSPC, EDQUOT}) {
         SCOPED_TRACE(std::strerror(error));
         const SaveStart& start = kSaveStarts[2];
         fs::path folder = prepare(start);

@@ -1,6 +1,8 @@
 // The folders and files a host reads and writes: the data folder, the assets folder, output files.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
@@ -69,6 +71,12 @@ TEST_F(HostFilesTest, ADataFolderThatCannotHoldProgressIsRefusedNamingIt) {
         {"/proc/self", "is on a system filesystem"},
         {"/proc/rekeneiland", "cannot make the data folder"},
     };
+    // Room for the folder's name but not for the longest name the game keeps in it.
+    std::string tooLong = dir;
+    while (tooLong.size() < 4060) {
+        tooLong += "/" + std::string(std::min<std::size_t>(200, 4060 - tooLong.size() - 1), 'd');
+    }
+    cases.push_back({tooLong, "File name too long"});
     std::string unwritable;
     if (makeUnwritableFolder(unwritable)) {
         cases.push_back({unwritable, "cannot write in the data folder"});
@@ -119,6 +127,37 @@ TEST_F(HostFilesTest, ASecondProcessOnTheSameDataFolderIsRefused) {
     first.~DataFolder();
     new (&first) DataFolder();
     EXPECT_EQ(openInChild(), 0) << "free once the first is gone";
+}
+
+// flock needs no write access: a lock file another user left behind (a start with sudo) does
+// not keep the folder's owner out.
+TEST_F(HostFilesTest, ALockFileLeftByAnotherUserStillLocks) {
+    {
+        DataFolder first;
+        std::string error;
+        ASSERT_TRUE(first.open(dir, error)) << error;
+    }
+    const std::string lock = dir + "/" + DataFolder::LOCK_FILE;
+    ::chmod(lock.c_str(), 0444);
+    ::chmod(dir.c_str(), 0755);
+    if (::geteuid() == 0) {
+        ::chmod(lock.c_str(), 0644);
+        ASSERT_EQ(::chown(dir.c_str(), 65534, 65534), 0);
+    }
+    const pid_t child = ::fork();
+    if (child == 0) {
+        const bool user = ::geteuid() != 0 || (::setgid(65534) == 0 && ::setuid(65534) == 0);
+        DataFolder folder;
+        std::string error;
+        const bool opened = user && folder.open(dir, error);
+        if (!opened) {
+            std::fprintf(stderr, "%s\n", error.c_str());
+        }
+        ::_exit(opened ? 0 : 1);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
 }
 
 TEST_F(HostFilesTest, AnExplicitAssetsFolderIsTheOnlyOneTried) {

@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <limits>
+#include <sstream>
 
 #include "ReportFixture.h"
 #include "host/HistoryCsv.h"
@@ -188,6 +191,94 @@ TEST_F(PracticeReportTest, ThePageCarriesTheReportAndTheCsvSafely) {
                         "type=\"application/json\"></script>"),
               page.find(opener))
         << "the empty page has an empty data element at the same place";
+}
+
+// Times from a broken clock or a crafted history: no overflow (the sanitizer build stops on
+// one), and every date has four digits, held to the years 0000 to 9999.
+TEST(PracticeReportDates, TimesAtTheLimitsGiveDatesAFileCanHold) {
+    struct Case {
+        std::int64_t millis;
+        int offset;
+        const char* date;
+        const char* time;
+    };
+    const std::int64_t lowest = std::numeric_limits<std::int64_t>::min();
+    const std::int64_t highest = std::numeric_limits<std::int64_t>::max();
+    for (const Case c :
+         {Case{lowest, -840, "0000-01-01", "0000-01-01T00:00:00-14:00"},
+          Case{lowest, 840, "0000-01-01", "0000-01-01T14:00:00+14:00"},
+          Case{highest, 840, "9999-12-31", "9999-12-31T23:59:59+14:00"},
+          Case{highest, std::numeric_limits<int>::max(), "9999-12-31", "9999-12-31T23:59:59+24:00"},
+          Case{0, std::numeric_limits<int>::min(), "1969-12-31", "1969-12-31T00:00:00-24:00"}}) {
+        SCOPED_TRACE(std::to_string(c.millis) + " at " + std::to_string(c.offset));
+        EXPECT_EQ(PracticeReport::dateOfDay(PracticeReport::localDay(c.millis, c.offset)), c.date);
+        EXPECT_EQ(HistoryCsv::localTime(c.millis, c.offset), c.time);
+    }
+}
+
+PracticeAnswer answerAt(std::int64_t millis, int operation, bool right) {
+    PracticeAnswer a;
+    a.answeredAtMillis = millis;
+    a.level = 3;
+    a.exercise = 1;
+    a.operation = operation;
+    a.first = 3;
+    a.second = 4;
+    a.correctResult = 7;
+    a.givenAnswer = right ? 7 : 8;
+    a.right = right;
+    a.seconds = 1.5;
+    return a;
+}
+
+// Rows are in the order they were stored: a clock set back makes a later row older.
+TEST(PracticeReportDates, TheFirstAndLastDatesAreTheEarliestAndTheLatest) {
+    const engine::WallTime now{1797768000000, 0};
+    const std::vector<PracticeAnswer> answers = {answerAt(1797768000000, 1, true),
+                                                 answerAt(951782400000, 1, true),
+                                                 answerAt(1797768000000 - 86400000, 1, true)};
+    const PracticeReport report = PracticeReport::compute(answers, {}, {}, now);
+    EXPECT_EQ(report.firstDate, "2000-02-29");
+    EXPECT_EQ(report.lastDate, "2026-12-20");
+}
+
+// Rows of an operation the game does not know (another version's, a crafted file's, a NULL)
+// count in the totals and in no grid or fact; the report is written all the same.
+TEST(PracticeReportRows, AnUnknownOperationIsCountedButNeverShownAsAFact) {
+    const engine::WallTime now{1797768000000, 0};
+    const std::vector<PracticeAnswer> answers = {
+        answerAt(now.unixMillis, 0, false), answerAt(now.unixMillis, 99, false),
+        answerAt(now.unixMillis, -1, false),
+        answerAt(now.unixMillis, PracticeAnswer::Addition, false)};
+    const PracticeReport report = PracticeReport::compute(answers, {}, {}, now);
+    EXPECT_EQ(report.totalAnswers, 4);
+    ASSERT_EQ(report.toPractise.size(), 1u);
+    EXPECT_EQ(report.toPractise[0].operation, PracticeAnswer::Addition);
+    const std::string json = report.toJson();
+    EXPECT_NE(json.find("\"operation\":\"addition\",\"symbol\":\"+\",\"first\":3"),
+              std::string::npos);
+    const std::string csv = HistoryCsv::write(answers, {});
+    EXPECT_NE(csv.find(",answer,3,1,,3,4,7,8,0,1.500,buttons\r\n"), std::string::npos) << csv;
+}
+
+// Every CSV line has the header's twelve fields, however long a number is.
+TEST(PracticeReportRows, CsvLinesAreWholeForAnyNumbers) {
+    PracticeAnswer a = answerAt(1797768000000, PracticeAnswer::Multiplication, true);
+    a.seconds = 1e308;
+    a.first = std::numeric_limits<int>::min();
+    a.givenAnswer = std::numeric_limits<int>::max();
+    const std::string csv = HistoryCsv::write({a}, {});
+    std::vector<std::string> fields;
+    std::stringstream line(csv.substr(csv.find("\r\n") + 2));
+    for (std::string field; std::getline(line, field, ',');) {
+        fields.push_back(field);
+    }
+    ASSERT_EQ(fields.size(), 12u) << csv;
+    EXPECT_EQ(fields[5], "-2147483648");
+    EXPECT_EQ(fields[8], "2147483647");
+    EXPECT_EQ(fields[10].size(), 309u + 4u) << "309 digits and three decimals";
+    EXPECT_EQ(std::strtod(fields[10].c_str(), nullptr), 1e308);
+    EXPECT_EQ(fields[11], "buttons\r\n");
 }
 
 } // namespace

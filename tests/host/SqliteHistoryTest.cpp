@@ -6,8 +6,15 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include "SmallDisk.h"
+#include "engine/base/Log.h"
+#include "host/HistoryExport.h"
 #include "host/SqliteHistory.h"
 
 namespace {
@@ -36,14 +43,67 @@ std::string readFile(const std::string& path) {
     return out.str();
 }
 
+// Runs the check as a user who owns nothing here (nobody, when the test runs as root); true
+// when it held.
+bool asAnotherUser(const std::function<bool()>& check) {
+    if (::geteuid() != 0) {
+        return check();
+    }
+    const pid_t child = ::fork();
+    if (child == 0) {
+        const bool held = ::setgid(65534) == 0 && ::setuid(65534) == 0 && check();
+        std::_Exit(held ? 0 : 1);
+    }
+    int status = 0;
+    return child > 0 && ::waitpid(child, &status, 0) == child && WIFEXITED(status) &&
+           WEXITSTATUS(status) == 0;
+}
+
+void writeBytes(const std::string& path, const std::string& bytes) {
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+}
+
 class SqliteHistoryTest : public ::testing::Test {
 protected:
     void SetUp() override {
         char pattern[] = "/tmp/reken-sqlite-XXXXXX";
         ASSERT_NE(::mkdtemp(pattern), nullptr);
         dir = pattern;
+        ::chmod(dir.c_str(), 0755);
+        previousSink = engine::setLogSink([this](engine::LogLevel level, const std::string& line) {
+            if (level <= engine::LogLevel::Warning) {
+                warnings.push_back(line);
+            }
+        });
     }
-    void TearDown() override { std::filesystem::remove_all(dir); }
+    void TearDown() override {
+        engine::setLogSink(previousSink);
+        ::chmod(dir.c_str(), 0755);
+        std::filesystem::remove_all(dir);
+    }
+
+    // A history of this many answers in the folder, closed as the game leaves it.
+    static void makeHistory(const std::string& folder, int answers) {
+        SqliteHistory history;
+        std::string error;
+        ASSERT_TRUE(history.open(folder, error)) << error;
+        for (int n = 0; n < answers; ++n) {
+            ASSERT_TRUE(history.recordAnswer(answerNumber(n)));
+        }
+    }
+    static std::size_t answersIn(const std::string& folder) {
+        SqliteHistory reader;
+        std::string error;
+        EXPECT_TRUE(reader.openForReading(folder, error)) << error;
+        return reader.answers().size();
+    }
+    int warningsWith(const std::string& part) const {
+        int count = 0;
+        for (const std::string& line : warnings) {
+            count += line.find(part) != std::string::npos ? 1 : 0;
+        }
+        return count;
+    }
 
     std::string file() const { return SqliteHistory::pathIn(dir); }
     int foldersEntriesNamed(const std::string& part) const {
@@ -55,6 +115,8 @@ protected:
     }
 
     std::string dir;
+    std::vector<std::string> warnings;
+    engine::LogSink previousSink;
 };
 
 TEST_F(SqliteHistoryTest, EveryFieldComesBackAsRecordedAcrossAReopen) {
@@ -136,6 +198,7 @@ TEST_F(SqliteHistoryTest, ADamagedOrUnknownHistoryIsKeptAsideAndANewOneStarts) {
         {"not a database", std::string(5000, 'x')},
         {"a truncated database", ""}, // filled below from a real one
         {"a newer schema", ""},
+        {"a table without one of its columns", ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -153,7 +216,14 @@ TEST_F(SqliteHistoryTest, ADamagedOrUnknownHistoryIsKeptAsideAndANewOneStarts) {
                     ASSERT_TRUE(first.recordAnswer(answerNumber(n)));
                 }
             }
-            if (std::string(c.what) == "a newer schema") {
+            if (std::string(c.what) == "a table without one of its columns") {
+                sqlite3* db = nullptr;
+                ASSERT_EQ(sqlite3_open(file().c_str(), &db), SQLITE_OK);
+                ASSERT_EQ(sqlite3_exec(db, "ALTER TABLE answers DROP COLUMN input", nullptr,
+                                       nullptr, nullptr),
+                          SQLITE_OK);
+                sqlite3_close(db);
+            } else if (std::string(c.what) == "a newer schema") {
                 sqlite3* db = nullptr;
                 ASSERT_EQ(sqlite3_open(file().c_str(), &db), SQLITE_OK);
                 ASSERT_EQ(sqlite3_exec(db, "PRAGMA user_version = 7", nullptr, nullptr, nullptr),
@@ -197,6 +267,197 @@ TEST_F(SqliteHistoryTest, AFolderThatCannotHoldAHistoryIsAnError) {
     EXPECT_FALSE(history.open(dir + "/missing/folder", error));
     EXPECT_NE(error.find("missing/folder"), std::string::npos) << error;
     EXPECT_EQ(SqliteHistory::openForGame(dir + "/missing/folder"), nullptr);
+}
+
+// Only SQLite's word that the file is damaged moves it: a history that merely cannot be used
+// now stays as it is, for the next start.
+TEST_F(SqliteHistoryTest, AHistoryThatCannotBeUsedNowIsLeftWhereItIs) {
+    SmallDisk disk(1024 * 1024);
+    struct Case {
+        const char* what;
+        std::string folder;
+        std::function<void()> spoil;
+        std::function<void()> mend;
+        const char* said;
+    };
+    const std::string deep = dir + "/" + std::string(200, 'a') + "/" + std::string(200, 'b') + "/" +
+                             std::string(100, 'c');
+    const Case cases[] = {
+        {"a full disk", disk.path() + "/data", [&] { disk.leaveFree(16 * 1024); },
+         [&] { disk.freeAll(); }, "disk"},
+        {"a -wal that is a folder", dir + "/wal",
+         [&] { std::filesystem::create_directory(dir + "/wal/history.sqlite-wal"); },
+         [&] { std::filesystem::remove(dir + "/wal/history.sqlite-wal"); }, "open"},
+        {"a path too long for SQLite", deep, [] {}, nullptr, "longer than SQLite takes"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.folder.rfind(disk.path(), 0) == 0 && !disk.available()) {
+            ADD_FAILURE() << "a full disk needs a tmpfs, which needs root";
+            continue;
+        }
+        std::filesystem::create_directories(c.folder);
+        if (c.mend) {
+            makeHistory(c.folder, 30);
+        }
+        const std::string before = readFile(SqliteHistory::pathIn(c.folder));
+        c.spoil();
+        SqliteHistory history;
+        std::string error;
+        EXPECT_FALSE(history.open(c.folder, error));
+        EXPECT_NE(error.find(c.said), std::string::npos) << error;
+        EXPECT_TRUE(history.keptAsidePath().empty());
+        for (const auto& entry : std::filesystem::directory_iterator(c.folder)) {
+            EXPECT_EQ(entry.path().filename().string().find(".damaged"), std::string::npos);
+        }
+        EXPECT_EQ(readFile(SqliteHistory::pathIn(c.folder)), before) << "left as it was";
+        if (c.mend) {
+            c.mend();
+            ASSERT_TRUE(history.open(c.folder, error)) << error;
+            EXPECT_EQ(history.answers().size(), 30u) << "the next start finds every answer";
+        }
+    }
+}
+
+// Below the reserve nothing is written, said once; with room again writing goes on, and a
+// start with too little room opens the history once there is room.
+TEST_F(SqliteHistoryTest, BelowTheFreeSpaceReserveNothingIsWrittenUntilThereIsRoom) {
+    std::uint64_t free = SqliteHistory::FREE_SPACE_RESERVE - 1;
+    auto history = SqliteHistory::openForGame(dir, [&](const std::string&) { return free; });
+    ASSERT_NE(history, nullptr);
+    EXPECT_FALSE(std::filesystem::exists(file())) << "not even opened without room";
+    for (int n = 0; n < 3; ++n) {
+        EXPECT_FALSE(history->recordAnswer(answerNumber(n)));
+    }
+    EXPECT_EQ(warnings.size(), 1u);
+    free = SqliteHistory::FREE_SPACE_RESERVE;
+    EXPECT_TRUE(history->recordAnswer(answerNumber(3)));
+    EXPECT_TRUE(history->recordExit({1766500009000, 60, 14, 4}));
+    free = 0;
+    EXPECT_FALSE(history->recordAnswer(answerNumber(4)));
+    EXPECT_FALSE(history->recordExit({1766500009000, 60, 14, 4}));
+    free = SqliteHistory::FREE_SPACE_RESERVE * 4;
+    EXPECT_TRUE(history->recordAnswer(answerNumber(5)));
+    EXPECT_EQ(warnings.size(), 2u) << "one warning per time the room ran out";
+    EXPECT_EQ(history->answers().size(), 2u);
+}
+
+// A disk that fills between the check and the write (the check here says there is room) loses
+// the record, not the history, and writing goes on once there is room.
+TEST_F(SqliteHistoryTest, ADiskFullMidRunPausesTheHistoryAndNeverMovesIt) {
+    SmallDisk disk(1024 * 1024);
+    if (!disk.available()) {
+        GTEST_SKIP() << "a full disk needs a tmpfs, which needs root";
+    }
+    const std::string folder = disk.path() + "/data";
+    std::filesystem::create_directories(folder);
+    auto history = SqliteHistory::openForGame(
+        folder, [](const std::string&) { return SqliteHistory::FREE_SPACE_RESERVE; });
+    ASSERT_NE(history, nullptr);
+    ASSERT_TRUE(history->recordAnswer(answerNumber(0)));
+    disk.leaveFree(0);
+    int lost = 0;
+    for (int n = 1; n < 200; ++n) {
+        lost += history->recordAnswer(answerNumber(n)) ? 0 : 1;
+    }
+    EXPECT_GT(lost, 0);
+    EXPECT_EQ(warnings.size(), 1u);
+    disk.freeAll();
+    EXPECT_TRUE(history->recordAnswer(answerNumber(200)));
+    EXPECT_TRUE(history->keptAsidePath().empty());
+    EXPECT_EQ(history->answers().size(), 201u - static_cast<std::size_t>(lost));
+}
+
+TEST_F(SqliteHistoryTest, AHistoryDeletedMidRunStopsRecordingWithOneWarning) {
+    auto history = SqliteHistory::openForGame(dir);
+    ASSERT_NE(history, nullptr);
+    ASSERT_TRUE(history->recordAnswer(answerNumber(0)));
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directory(dir);
+    for (int n = 1; n < 4; ++n) {
+        EXPECT_FALSE(history->recordAnswer(answerNumber(n)));
+    }
+    EXPECT_FALSE(history->recordExit({1766500009000, 60, 14, 4}));
+    EXPECT_EQ(warningsWith("moved or deleted"), 1);
+    EXPECT_EQ(warnings.size(), 1u);
+}
+
+// A history this user may not write (left by a start as root) is not recorded into, with one
+// warning at the start and none per answer.
+TEST_F(SqliteHistoryTest, AHistoryThisUserMayNotWriteIsSaidOnceAndLeftAlone) {
+    makeHistory(dir, 3);
+    ::chmod(file().c_str(), 0644);
+    if (::geteuid() != 0) {
+        ::chmod(file().c_str(), 0444);
+    } else {
+        ASSERT_EQ(::chown(dir.c_str(), 65534, 65534), 0);
+    }
+    const std::string before = readFile(file());
+    EXPECT_TRUE(asAnotherUser([&] {
+        const bool refused = SqliteHistory::openForGame(dir) == nullptr;
+        return refused && warningsWith("read-only") == 1 && warnings.size() == 1;
+    }));
+    EXPECT_EQ(readFile(file()), before);
+}
+
+// The report's reading needs no write permission and leaves nothing behind, whether the game
+// has closed the history or still has it open.
+TEST_F(SqliteHistoryTest, ReadingNeedsNoWritePermissionAndLeavesNothingBehind) {
+    for (const bool gameRunning : {false, true}) {
+        SCOPED_TRACE(gameRunning ? "while the game writes" : "after the game closed it");
+        std::filesystem::remove_all(dir);
+        std::filesystem::create_directory(dir);
+        makeHistory(dir, 5);
+        SqliteHistory game;
+        std::string error;
+        if (gameRunning) {
+            ASSERT_TRUE(game.open(dir, error)) << error;
+            ASSERT_TRUE(game.recordAnswer(answerNumber(5)));
+        }
+        const auto before = std::filesystem::directory_iterator(dir);
+        int entries = 0;
+        for (const auto& entry : before) {
+            entries += entry.is_regular_file() ? 1 : 0;
+        }
+        ::chmod(dir.c_str(), 0555);
+        EXPECT_TRUE(asAnotherUser([&] {
+            std::vector<PracticeAnswer> answers;
+            std::vector<LevelExit> exits;
+            std::string why;
+            const bool read = HistoryExport::readHistory(dir, answers, exits, why);
+            if (!read) {
+                std::fprintf(stderr, "%s\n", why.c_str());
+            }
+            return read && answers.size() == (gameRunning ? 6u : 5u);
+        }));
+        ::chmod(dir.c_str(), 0755);
+        int after = 0;
+        for (const auto& entry : std::filesystem::directory_iterator(dir)) {
+            after += entry.is_regular_file() ? 1 : 0;
+        }
+        EXPECT_EQ(after, entries) << "no -shm or -wal made by the reader";
+    }
+}
+
+TEST_F(SqliteHistoryTest, AnEmptyFileReadsAsAnEmptyHistoryAndStartsOne) {
+    writeBytes(file(), "");
+    EXPECT_EQ(answersIn(dir), 0u);
+    SqliteHistory history;
+    std::string error;
+    ASSERT_TRUE(history.open(dir, error)) << error;
+    EXPECT_TRUE(history.keptAsidePath().empty());
+    EXPECT_TRUE(history.recordAnswer(answerNumber(0)));
+    EXPECT_EQ(answersIn(dir), 1u);
+}
+
+TEST_F(SqliteHistoryTest, ReadingAHistoryTooLongAPathForSqliteIsAnError) {
+    const std::string deep = dir + "/" + std::string(250, 'a') + "/" + std::string(250, 'b');
+    std::filesystem::create_directories(deep);
+    std::vector<PracticeAnswer> answers;
+    std::vector<LevelExit> exits;
+    std::string error;
+    EXPECT_FALSE(HistoryExport::readHistory(deep, answers, exits, error));
+    EXPECT_NE(error.find("longer than SQLite takes"), std::string::npos) << error;
 }
 
 } // namespace
