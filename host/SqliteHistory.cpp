@@ -443,7 +443,8 @@ bool SqliteHistory::openForReading(const std::string& dataFolder, std::string& e
     return true;
 }
 
-// The next save's room comes first; said once when writing stops and once when it starts again.
+// The next save's room comes first. Said once when records start to be lost for lack of room
+// and once when one is kept again.
 bool SqliteHistory::hasRoom() {
     const std::optional<std::uint64_t> free = freeSpace ? freeSpace(folder) : std::nullopt;
     if (free && *free < FREE_SPACE_RESERVE) {
@@ -455,10 +456,6 @@ bool SqliteHistory::hasRoom() {
         }
         paused = true;
         return false;
-    }
-    if (paused) {
-        engine::logInfo("History: there is room again in %s; answers are recorded", folder.c_str());
-        paused = false;
     }
     return true;
 }
@@ -502,6 +499,11 @@ bool SqliteHistory::runInTransaction(sqlite3_stmt* insert) {
         sqlite3_reset(trim);
     }
     if (done && exec(db, "COMMIT")) {
+        if (paused) {
+            engine::logInfo("History: there is room again in %s; answers are recorded",
+                            folder.c_str());
+            paused = false;
+        }
         return true;
     }
     sqlite3_reset(insert);
