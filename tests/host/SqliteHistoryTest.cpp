@@ -16,6 +16,7 @@
 #include "engine/base/Log.h"
 #include "host/HistoryExport.h"
 #include "host/SqliteHistory.h"
+#include "tests/powercut/RecordingVfs.h"
 
 namespace {
 
@@ -58,6 +59,39 @@ bool asAnotherUser(const std::function<bool()>& check) {
     return child > 0 && ::waitpid(child, &status, 0) == child && WIFEXITED(status) &&
            WEXITSTATUS(status) == 0;
 }
+
+// A full disk for the history: a small tmpfs filled up when the test runs as root, else SQLite's
+// writes failing as they do on one (through a VFS in front of SQLite's own, registered before
+// any history opens and kept until all are closed).
+class FullDisk {
+public:
+    explicit FullDisk(const std::string& scratch) : disk(1024 * 1024), log(scratch) {
+        if (!disk.available()) {
+            vfs = std::make_unique<RecordingVfs>(log);
+            vfs->setFault([this](const std::string& call) {
+                return !full             ? SQLITE_OK
+                       : call == "write" ? SQLITE_FULL
+                       : call == "shm"   ? SQLITE_IOERR_SHMSIZE
+                                         : SQLITE_OK;
+            });
+        }
+    }
+    std::string folder() const { return (disk.available() ? disk.path() : log.folder()) + "/data"; }
+    void fill(std::uint64_t leaving) {
+        full = true;
+        disk.leaveFree(leaving);
+    }
+    void empty() {
+        full = false;
+        disk.freeAll();
+    }
+
+private:
+    SmallDisk disk;
+    OperationLog log;
+    std::unique_ptr<RecordingVfs> vfs;
+    bool full = false;
+};
 
 void writeBytes(const std::string& path, const std::string& bytes) {
     std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
@@ -272,7 +306,7 @@ TEST_F(SqliteHistoryTest, AFolderThatCannotHoldAHistoryIsAnError) {
 // Only SQLite's word that the file is damaged moves it: a history that merely cannot be used
 // now stays as it is, for the next start.
 TEST_F(SqliteHistoryTest, AHistoryThatCannotBeUsedNowIsLeftWhereItIs) {
-    SmallDisk disk(1024 * 1024);
+    FullDisk disk(dir);
     struct Case {
         const char* what;
         std::string folder;
@@ -283,8 +317,8 @@ TEST_F(SqliteHistoryTest, AHistoryThatCannotBeUsedNowIsLeftWhereItIs) {
     const std::string deep = dir + "/" + std::string(200, 'a') + "/" + std::string(200, 'b') + "/" +
                              std::string(100, 'c');
     const Case cases[] = {
-        {"a full disk", disk.path() + "/data", [&] { disk.leaveFree(16 * 1024); },
-         [&] { disk.freeAll(); }, "disk"},
+        {"a full disk", disk.folder(), [&] { disk.fill(16 * 1024); }, [&] { disk.empty(); },
+         "disk"},
         {"a -wal that is a folder", dir + "/wal",
          [&] { std::filesystem::create_directory(dir + "/wal/history.sqlite-wal"); },
          [&] { std::filesystem::remove(dir + "/wal/history.sqlite-wal"); }, "open"},
@@ -292,10 +326,6 @@ TEST_F(SqliteHistoryTest, AHistoryThatCannotBeUsedNowIsLeftWhereItIs) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        if (c.folder.rfind(disk.path(), 0) == 0 && !disk.available()) {
-            ADD_FAILURE() << "a full disk needs a tmpfs, which needs root";
-            continue;
-        }
         std::filesystem::create_directories(c.folder);
         if (c.mend) {
             makeHistory(c.folder, 30);
@@ -345,24 +375,21 @@ TEST_F(SqliteHistoryTest, BelowTheFreeSpaceReserveNothingIsWrittenUntilThereIsRo
 // A disk that fills between the check and the write (the check here says there is room) loses
 // the record, not the history, and writing goes on once there is room.
 TEST_F(SqliteHistoryTest, ADiskFullMidRunPausesTheHistoryAndNeverMovesIt) {
-    SmallDisk disk(1024 * 1024);
-    if (!disk.available()) {
-        GTEST_SKIP() << "a full disk needs a tmpfs, which needs root";
-    }
-    const std::string folder = disk.path() + "/data";
+    FullDisk disk(dir);
+    const std::string folder = disk.folder();
     std::filesystem::create_directories(folder);
     auto history = SqliteHistory::openForGame(
         folder, [](const std::string&) { return SqliteHistory::FREE_SPACE_RESERVE; });
     ASSERT_NE(history, nullptr);
     ASSERT_TRUE(history->recordAnswer(answerNumber(0)));
-    disk.leaveFree(0);
+    disk.fill(0);
     int lost = 0;
     for (int n = 1; n < 200; ++n) {
         lost += history->recordAnswer(answerNumber(n)) ? 0 : 1;
     }
     EXPECT_GT(lost, 0);
     EXPECT_EQ(warnings.size(), 1u);
-    disk.freeAll();
+    disk.empty();
     EXPECT_TRUE(history->recordAnswer(answerNumber(200)));
     EXPECT_TRUE(history->keptAsidePath().empty());
     EXPECT_EQ(history->answers().size(), 201u - static_cast<std::size_t>(lost));

@@ -49,7 +49,9 @@ int deviceCharacteristics(sqlite3_file* f) {
     return realOf(f)->pMethods->xDeviceCharacteristics(realOf(f));
 }
 int shmMap(sqlite3_file* f, int page, int size, int extend, void volatile** p) {
-    return realOf(f)->pMethods->xShmMap(realOf(f), page, size, extend, p);
+    const int fault = extend != 0 ? asFile(f)->owner->faultFor("shm") : SQLITE_OK;
+    return fault != SQLITE_OK ? fault
+                              : realOf(f)->pMethods->xShmMap(realOf(f), page, size, extend, p);
 }
 int shmLock(sqlite3_file* f, int offset, int n, int flags) {
     return realOf(f)->pMethods->xShmLock(realOf(f), offset, n, flags);
@@ -191,6 +193,9 @@ int RecordingVfs::close(sqlite3_file* file) {
 
 int RecordingVfs::write(sqlite3_file* file, const void* bytes, int size, sqlite3_int64 offset) {
     File* f = asFile(file);
+    if (const int fault = f->owner->faultFor("write"); fault != SQLITE_OK) {
+        return fault;
+    }
     const int result = realOf(file)->pMethods->xWrite(realOf(file), bytes, size, offset);
     if (result == SQLITE_OK && f->inode != 0) {
         f->owner->log.wrote(
@@ -202,6 +207,9 @@ int RecordingVfs::write(sqlite3_file* file, const void* bytes, int size, sqlite3
 
 int RecordingVfs::truncate(sqlite3_file* file, sqlite3_int64 size) {
     File* f = asFile(file);
+    if (const int fault = f->owner->faultFor("truncate"); fault != SQLITE_OK) {
+        return fault;
+    }
     const int result = realOf(file)->pMethods->xTruncate(realOf(file), size);
     if (result == SQLITE_OK && f->inode != 0) {
         f->owner->log.truncated(f->inode, static_cast<std::uint64_t>(size));
@@ -211,6 +219,9 @@ int RecordingVfs::truncate(sqlite3_file* file, sqlite3_int64 size) {
 
 int RecordingVfs::sync(sqlite3_file* file, int flags) {
     File* f = asFile(file);
+    if (const int fault = f->owner->faultFor("sync"); fault != SQLITE_OK) {
+        return fault;
+    }
     const int result = realOf(file)->pMethods->xSync(realOf(file), flags);
     if (result == SQLITE_OK && f->inode != 0) {
         f->owner->log.synced(f->inode);

@@ -2,12 +2,15 @@
 
 #include <sqlite3.h>
 
+#include <functional>
+
 #include "OperationLog.h"
 
 // SQLite's file operations through a VFS of its own, put in front of the default one: each
 // open, write, truncate, sync and delete is done by the default VFS and written into the log.
 // The -shm is not a file SQLite opens here (the wal-index is rebuilt after a crash), so it is
-// not logged. Registered as the default while the object lives.
+// not logged. Registered as the default while the object lives. A fault hook makes calls fail
+// as a full disk would, for tests that cannot mount one.
 class RecordingVfs {
 public:
     explicit RecordingVfs(OperationLog& log);
@@ -16,6 +19,12 @@ public:
     RecordingVfs& operator=(const RecordingVfs&) = delete;
 
     bool registered() const { return ok; }
+
+    // The error a call ("write", "truncate", "sync", "shm" for growing the -shm) returns
+    // instead of being done, or SQLITE_OK to do it.
+    using Fault = std::function<int(const char* call)>;
+    void setFault(Fault hook) { fault = std::move(hook); }
+    int faultFor(const char* call) const { return fault ? fault(call) : SQLITE_OK; }
 
     // A file SQLite opened through this VFS; the default VFS's file follows it in memory.
     struct File;
@@ -41,4 +50,5 @@ private:
     Registered registration{};
     sqlite3_io_methods methods{};
     bool ok = false;
+    Fault fault;
 };

@@ -174,3 +174,45 @@ test('a history the browser cannot open is kept as it is and a new one takes its
     assert.deepEqual(errors, []);
   });
 });
+
+// Times no browser clock gives (a crafted or damaged history) still make a report, its dates
+// held to four-digit years.
+test('a history with times at Infinity or ±1e300 still makes a report with real dates', {timeout: 120000}, async () => {
+  await withBrowser(async (site, browser) => {
+    const context = await browser.newContext({viewport: {width: 360, height: 640}, locale: 'en-GB'});
+    const page = await context.newPage();
+    await page.goto(site.url + 'report.html');
+    await page.evaluate(() => new Promise((resolve, reject) => {
+      const request = indexedDB.open('rekeneiland-history', 1);
+      request.onupgradeneeded = () => {
+        for (const store of ['answers', 'level_exits']) {
+          request.result.createObjectStore(store, {keyPath: 'id', autoIncrement: true});
+        }
+      };
+      request.onerror = () => reject(request.error);
+      request.onsuccess = () => {
+        const db = request.result;
+        const transaction = db.transaction(['answers', 'level_exits'], 'readwrite');
+        for (const at of [Infinity, 1e300, -1e300, -Infinity]) {
+          transaction.objectStore('answers').add({answered_at: at, utc_offset_minutes: 60, level: 1, exercise: 1,
+            operation: 'addition', first_operand: 1, second_operand: 2, correct_result: 3, given_answer: 3,
+            is_right: 1, seconds: 1.5, input: 'buttons'});
+        }
+        transaction.objectStore('level_exits').add({left_at: -Infinity, utc_offset_minutes: 0, level: 1, answered: 0});
+        transaction.oncomplete = () => {
+          db.close();
+          resolve();
+        };
+        transaction.onerror = () => reject(transaction.error);
+      };
+    }));
+    const report = await context.newPage();
+    const errors = collectErrors(report);
+    await report.goto(site.url + 'report.html');
+    await report.waitForFunction(() => window.rekenReportDrawn === true, null, {timeout: READY_TIMEOUT_MS});
+    assert.equal(await report.$eval('#failure', (p) => p.hidden), true, 'the history was read');
+    const summary = await report.$eval('#summary', (p) => p.textContent);
+    assert.match(summary, /^Practised from 0000-01-01 to 9999-12-31\./);
+    assert.deepEqual(errors, []);
+  });
+});
