@@ -31,6 +31,12 @@ FocusFrame* FocusFrame::create() {
     return createAutoreleased<FocusFrame>();
 }
 
+bool FocusFrame::init() {
+    setVisible(false);
+    schedule("follow", [this](float) { setVisible(targetOnShow()); });
+    return true;
+}
+
 FocusFrame::~FocusFrame() {
     safeRelease(target);
 }
@@ -60,11 +66,15 @@ void FocusFrame::follow(Node* newTarget) {
     }
     safeRelease(target);
     target = newTarget;
+    setVisible(targetOnShow());
+}
+
+bool FocusFrame::targetOnShow() const {
+    return target != nullptr && target->isRunning() && shownWithAncestors(target);
 }
 
 bool FocusFrame::isShowing() const {
-    return target != nullptr && target->isRunning() && shownWithAncestors(target) &&
-           shownWithAncestors(this);
+    return targetOnShow() && getParent() != nullptr && shownWithAncestors(getParent());
 }
 
 std::array<Rect, 4> FocusFrame::getSides() const {

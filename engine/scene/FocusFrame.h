@@ -8,7 +8,8 @@ namespace engine {
 
 // The frame that shows which item the keys are on: the one keyboard focus of a scene. It is made
 // on first use, lives in the scene above its layers and is drawn around its target as the target
-// is now (items slide), while the target is running and shown.
+// is now (items slide), while the target is running and shown; its visibility says so too, for
+// scene dumps, from one frame to the next.
 class FocusFrame : public Node {
 public:
     // Far from the game's own tags, so the scene can be asked for it.
@@ -20,6 +21,7 @@ public:
     static constexpr Color4B COLOUR{255, 214, 0, 255};
 
     static FocusFrame* create();
+    bool init() override;
     ~FocusFrame() override;
     const char* getTypeName() const override { return "FocusFrame"; }
 
@@ -40,6 +42,8 @@ public:
     FocusFrame() = default;
 
 private:
+    bool targetOnShow() const;
+
     Node* target = nullptr;
 };
 
