@@ -1,5 +1,7 @@
 #include "web/IndexedDbHistoryBackend.h"
 
+#include "engine/base/Log.h"
+
 extern "C" {
 int rekenHistoryAddAnswer(double answeredAt, int utcOffsetMinutes, int level, int exercise,
                           const char* operation, int first, int second, int correctResult,
@@ -12,12 +14,21 @@ bool IndexedDbHistoryBackend::recordAnswer(const PracticeAnswer& a) {
     if (operation == nullptr) {
         return false;
     }
-    return rekenHistoryAddAnswer(static_cast<double>(a.answeredAtMillis), a.utcOffsetMinutes,
-                                 a.level, a.exercise, operation, a.first, a.second, a.correctResult,
-                                 a.givenAnswer, a.right ? 1 : 0, a.seconds, a.keypad ? 1 : 0) != 0;
+    return handedOver(rekenHistoryAddAnswer(static_cast<double>(a.answeredAtMillis),
+                                            a.utcOffsetMinutes, a.level, a.exercise, operation,
+                                            a.first, a.second, a.correctResult, a.givenAnswer,
+                                            a.right ? 1 : 0, a.seconds, a.keypad ? 1 : 0) != 0);
 }
 
 bool IndexedDbHistoryBackend::recordExit(const LevelExit& e) {
-    return rekenHistoryAddExit(static_cast<double>(e.leftAtMillis), e.utcOffsetMinutes, e.level,
-                               e.answered) != 0;
+    return handedOver(rekenHistoryAddExit(static_cast<double>(e.leftAtMillis), e.utcOffsetMinutes,
+                                          e.level, e.answered) != 0);
+}
+
+bool IndexedDbHistoryBackend::handedOver(bool taken) {
+    if (!taken && !warned) {
+        engine::logWarning("History: this browser has no IndexedDB; answers are not recorded");
+        warned = true;
+    }
+    return taken;
 }

@@ -9,4 +9,9 @@ class IndexedDbHistoryBackend : public PracticeHistoryBackend {
 public:
     bool recordAnswer(const PracticeAnswer& answer) override;
     bool recordExit(const LevelExit& exit) override;
+
+private:
+    // Said once: a browser without IndexedDB keeps no history at all.
+    bool handedOver(bool taken);
+    bool warned = false;
 };
