@@ -20,6 +20,14 @@ int fuzzHistoryRows(const std::uint8_t* data, std::size_t size);
 // The bytes as a history file, through the export and the game's start-up check.
 int fuzzHistoryFile(const std::uint8_t* data, std::size_t size);
 
+// For the checks of a fuzz target, not the code it fuzzes: coverage there guides nothing and
+// costs most of the time.
+#if defined(__clang__)
+#define FUZZ_CHECK_CODE __attribute__((no_sanitize_coverage))
+#else
+#define FUZZ_CHECK_CODE
+#endif
+
 // Stops the process when a fuzzed property is broken, so the fuzzer keeps the input.
 #define FUZZ_REQUIRE(condition)                                                                    \
     do {                                                                                           \

@@ -61,10 +61,10 @@ LevelExit exitFrom(Bytes& in) {
 class JsonCheck {
 public:
     explicit JsonCheck(const std::string& text) : s(text) {}
-    bool whole() { return value() && at == s.size(); }
+    FUZZ_CHECK_CODE bool whole() { return value() && at == s.size(); }
 
 private:
-    bool value() {
+    FUZZ_CHECK_CODE bool value() {
         if (at >= s.size()) {
             return false;
         }
@@ -79,7 +79,7 @@ private:
             return number();
         }
     }
-    bool list(char close, bool keyed) {
+    FUZZ_CHECK_CODE bool list(char close, bool keyed) {
         ++at;
         if (at < s.size() && s[at] == close) {
             ++at;
@@ -101,7 +101,7 @@ private:
             }
         }
     }
-    bool string() {
+    FUZZ_CHECK_CODE bool string() {
         if (at >= s.size() || s[at++] != '"') {
             return false;
         }
@@ -113,7 +113,7 @@ private:
         }
         return at++ < s.size();
     }
-    bool number() {
+    FUZZ_CHECK_CODE bool number() {
         const std::size_t start = at;
         at += at < s.size() && s[at] == '-' ? 1 : 0;
         while (at < s.size() && ((s[at] >= '0' && s[at] <= '9') || s[at] == '.')) {
@@ -125,7 +125,7 @@ private:
     std::size_t at = 0;
 };
 
-std::size_t fieldsOf(const std::string& line) {
+FUZZ_CHECK_CODE std::size_t fieldsOf(const std::string& line) {
     std::size_t fields = 1;
     for (char c : line) {
         fields += c == ',' ? 1 : 0;
@@ -134,7 +134,7 @@ std::size_t fieldsOf(const std::string& line) {
 }
 
 // The text starts with the shape: '9' a digit, '+' a sign, anything else itself.
-bool startsWithShape(const std::string& text, const char* shape) {
+FUZZ_CHECK_CODE bool startsWithShape(const std::string& text, const char* shape) {
     const std::size_t length = std::strlen(shape);
     if (text.size() < length) {
         return false;
@@ -152,7 +152,7 @@ bool startsWithShape(const std::string& text, const char* shape) {
 }
 
 // Every CSV line ends in CRLF and has the header's twelve fields, one line per row.
-void requireCsv(const std::string& csv, std::size_t rows) {
+FUZZ_CHECK_CODE void requireCsv(const std::string& csv, std::size_t rows) {
     std::size_t lines = 0;
     for (std::size_t start = 0; start < csv.size(); ++lines) {
         const std::size_t end = csv.find("\r\n", start);
@@ -195,10 +195,9 @@ int fuzzHistoryRows(const std::uint8_t* data, std::size_t size) {
     }
     FUZZ_REQUIRE(report.toPractise.size() <=
                  static_cast<std::size_t>(PracticeReport::FACTS_TO_PRACTISE));
-    const std::string json = report.toJson();
-    FUZZ_REQUIRE(JsonCheck(json).whole());
     const std::string csv = HistoryCsv::write(answers, exits);
     requireCsv(csv, answers.size() + exits.size());
+    // The page's data holds the report's JSON and the CSV as a string.
     const std::string pageData = ReportPage::dataJson(report, csv);
     FUZZ_REQUIRE(JsonCheck(pageData).whole());
     FUZZ_REQUIRE(pageData.find('<') == std::string::npos);
