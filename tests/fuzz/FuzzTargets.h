@@ -23,7 +23,7 @@ int fuzzHistoryFile(const std::uint8_t* data, std::size_t size);
 // For the checks of a fuzz target, not the code it fuzzes: coverage there guides nothing and
 // costs most of the time.
 #if defined(__clang__)
-#define FUZZ_CHECK_CODE __attribute__((no_sanitize_coverage))
+#define FUZZ_CHECK_CODE __attribute__((no_sanitize("coverage")))
 #else
 #define FUZZ_CHECK_CODE
 #endif
