@@ -1,6 +1,5 @@
 #include "host/GameStartup.h"
 
-#include "android/NativeEntry.h"
 #include "engine/base/AutoreleasePool.h"
 #include "engine/core/SceneManager.h"
 #include "engine/core/TouchDispatcher.h"
@@ -9,6 +8,7 @@
 #include "engine/services/AudioEngine.h"
 #include "engine/services/DeviceInfo.h"
 #include "engine/services/SettingsStore.h"
+#include "game/NativeEntry.h"
 #include "game/PracticeHistory.h"
 
 namespace {
@@ -32,6 +32,7 @@ void freeGame(bool keepWaitingApplication) {
     engine::AutoreleasePool::getInstance().clear();
     engine::SettingsStore::getInstance().reset();
     PracticeHistory::getInstance().setBackend(nullptr);
+    GameServices::install(nullptr);
 }
 
 void registerBackends(StartupConfig& config) {
@@ -48,6 +49,7 @@ void registerBackends(StartupConfig& config) {
         audio.setBackend(std::move(config.audio));
     }
     PracticeHistory::getInstance().setBackend(std::move(config.history));
+    GameServices::install(std::move(config.gameServices));
 }
 
 void createView(engine::Size frameSize) {
