@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "engine/base/Log.h"
+#include "game/LevelCatalogue.h"
 #include "host/HistoryCsv.h"
 #include "host/PracticeReport.h"
 #include "host/ReportPage.h"
@@ -41,7 +42,7 @@ const std::vector<PracticeAnswer>& fullHistory() {
             a.operation = 1 + static_cast<int>(dice() % 4);
             a.first = 1 + static_cast<int>(dice() % 10);
             a.second = 1 + static_cast<int>(dice() % 10);
-            a.correctResult = a.operation == PracticeAnswer::Multiplication ? a.first * a.second
+            a.correctResult = a.operation == LevelCatalogue::Multiplication ? a.first * a.second
                                                                             : a.first + a.second;
             a.right = dice() % 5 != 0;
             a.givenAnswer = a.right ? a.correctResult : a.correctResult + 1;
@@ -129,7 +130,7 @@ std::string fullDatabase() {
             sqlite3_bind_int(insert, 2, a.utcOffsetMinutes);
             sqlite3_bind_int(insert, 3, a.level);
             sqlite3_bind_int(insert, 4, a.exercise);
-            sqlite3_bind_text(insert, 5, PracticeAnswer::operationName(a.operation), -1,
+            sqlite3_bind_text(insert, 5, LevelCatalogue::operationName(a.operation), -1,
                               SQLITE_STATIC);
             sqlite3_bind_int(insert, 6, a.first);
             sqlite3_bind_int(insert, 7, a.second);

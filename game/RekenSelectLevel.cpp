@@ -24,6 +24,7 @@
 #include "engine/scene/TransitionFade.h"
 #include "engine/services/AudioEngine.h"
 #include "engine/services/TextureCache.h"
+#include "game/LevelCatalogue.h"
 #include "game/PelmoraUtils.h"
 #include "game/Random.h"
 #include "game/RekenApp.h"
@@ -35,15 +36,17 @@ using engine::log;
 
 namespace {
 
-constexpr int LEVELS = 90;
-constexpr int TILES_PER_PAGE = 9;
-constexpr int PAGES = 10;
-constexpr int MAX_STARS = 270;
+constexpr int LEVELS = LevelCatalogue::LEVEL_COUNT;
+constexpr int TILES_PER_PAGE = LevelCatalogue::TILES_PER_PAGE;
+constexpr int PAGES = LevelCatalogue::PAGE_COUNT;
+constexpr int MAX_STARS = LEVELS * Status::kMaxStars;
 const engine::Vec2 OFF_RIGHT{480, 240};
 const engine::Vec2 OFF_LEFT{-160, 240};
 
+// The level selection is only ever made once the progress store exists: init refuses
+// without one, so the rest may use it as it is.
 Status* status() {
-    return RekenApp::shared()->getStatus();
+    return RekenApp::currentStatus();
 }
 
 engine::BitmapFontLabel* centredLabel(const char* font, int placeholderLength) {
@@ -121,6 +124,10 @@ bool RekenSelectLevel::init() {
                                                 {60, 150}, {160, 150}, {260, 150}};
     for (int i = 0; i < TILES_PER_PAGE; ++i) {
         tegelPosities[i] = slots[i];
+    }
+    if (status() == nullptr) {
+        log("RekenSelectLevel: no progress store, no levels to show");
+        return false;
     }
     unlockLevel = status()->getUnlockLevel();
     log("UnlockLevel in selectlevel %d", unlockLevel);
@@ -455,7 +462,7 @@ bool RekenSelectLevel::onTouchBegan(engine::Touch* touch) {
 }
 
 void RekenSelectLevel::doLevel(int level) {
-    if (status()->getUnlockLevel() < level) {
+    if (status() == nullptr || status()->getUnlockLevel() < level) {
         return;
     }
     status()->setStartLevel(level);

@@ -13,6 +13,7 @@
 #include "engine/base/Log.h"
 #include "engine/services/FileSettingsBackend.h"
 #include "engine/services/SettingsStore.h"
+#include "game/LevelCatalogue.h"
 #include "game/Status.h"
 #include "tests/bridge/TestJvm.h"
 
@@ -78,7 +79,7 @@ protected:
         return false;
     }
     static bool holdsAllLevelKeys(const Values& values) {
-        for (int i = 0; i < Status::kLevelCount; ++i) {
+        for (int i = 0; i < LevelCatalogue::LEVEL_COUNT; ++i) {
             if (values.count("highscore" + std::to_string(i)) == 0 ||
                 values.count("starsperlevel" + std::to_string(i)) == 0) {
                 return false;
@@ -322,7 +323,7 @@ TEST_F(StatusTest, TheLaunchCountStartsOverFromNothingAndStopsAtTheLargestInt) {
 
 TEST_F(StatusTest, TotalsStayAtTheLargestIntInsteadOfWrapping) {
     launch();
-    for (int level = 1; level <= Status::kLevelCount; ++level) {
+    for (int level = 1; level <= LevelCatalogue::LEVEL_COUNT; ++level) {
         status->setHighScoreLevel(level, INT_MAX - level);
         status->setAantalStarsLevel(level, INT_MAX);
     }
@@ -393,7 +394,7 @@ TEST_F(StatusFileTest, ProgressAndTheLaunchCountSurviveLaunches) {
 TEST_F(StatusFileTest, AFileWithEveryStarCountAtTheLargestIntShowsFullStars) {
     // A file with a valid checksum, as a corrupted but resealed file would be.
     Values stored = {{"status.aantalkeergestart", 2}, {"unlocklevel", 90}};
-    for (int i = 0; i < Status::kLevelCount; ++i) {
+    for (int i = 0; i < LevelCatalogue::LEVEL_COUNT; ++i) {
         stored["highscore" + std::to_string(i)] = 0;
         stored["starsperlevel" + std::to_string(i)] = INT_MAX;
     }
