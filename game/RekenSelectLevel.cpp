@@ -23,7 +23,6 @@
 #include "engine/scene/Sprite.h"
 #include "engine/scene/TransitionFade.h"
 #include "engine/services/AudioEngine.h"
-#include "engine/services/TextureCache.h"
 #include "game/LevelCatalogue.h"
 #include "game/PelmoraUtils.h"
 #include "game/Random.h"
@@ -211,39 +210,11 @@ void RekenSelectLevel::addTotals() {
 }
 
 void RekenSelectLevel::addBackgroundParticles() {
-    engine::ParticleSystem* particles = engine::ParticleSystem::create(70);
+    engine::ParticleSystem* particles =
+        engine::ParticleSystem::create(PelmoraUtils::SELECT_LEVEL_BACK);
     if (particles == nullptr) {
         return;
     }
-    particles->setPosition(160, 240);
-    particles->setPositionVariance({160, 240});
-    particles->setTexture(engine::TextureCache::getInstance().addImage("GrBackTexture.png"));
-    particles->setDuration(-1);
-    particles->setGravity({0, 0});
-    particles->setAngle(90);
-    particles->setAngleVariance(360);
-    particles->setSpeed(16);
-    particles->setSpeedVariance(5);
-    particles->setRadialAcceleration(-12);
-    particles->setRadialAccelerationVariance(0);
-    particles->setTangentialAcceleration(-10);
-    particles->setTangentialAccelerationVariance(16);
-    particles->setLife(4);
-    particles->setLifeVariance(1);
-    particles->setStartSpin(0);
-    particles->setEndSpin(0);
-    particles->setEndSpinVariance(0);
-    particles->setStartColor({1, 1, 0, 1});
-    particles->setStartColorVariance({0.5f, 0.5f, 0, 1});
-    particles->setEndColor({1, 1, 0.5f, 1});
-    particles->setEndColorVariance({0, 0.1f, 0.1f, 0.2f});
-    particles->setStartSize(20);
-    particles->setStartSizeVariance(50);
-    particles->setEndSize(-1);
-    particles->setEmissionRate(static_cast<float>(particles->getTotalParticles()) /
-                               particles->getLife());
-    particles->setBlendAdditive(true);
-    particles->setAutoRemoveOnFinish(true);
     backgroundParticles = particles;
     addChild(particles, 1);
 }
