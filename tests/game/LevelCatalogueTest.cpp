@@ -12,6 +12,7 @@
 #include "engine/base/RefVector.h"
 #include "game/LevelCatalogue.h"
 #include "game/RekenApp.h"
+#include "game/RekenSelectLevel.h"
 #include "game/RekenTafelLayer.h"
 #include "game/Som.h"
 #include "game/Status.h"
@@ -376,6 +377,25 @@ TEST_F(LevelCatalogueTest, LevelOutsideTheCatalogueOnlyResetsTheCounters) {
         EXPECT_TRUE(layer->isMetKeyboard());
         expectTellersNul();
     }
+}
+
+// Without a progress store (RekenApp::currentStatus is null) no screen dereferences one: the
+// play layer makes no set and says why, the level selection is not made at all.
+TEST_F(LevelCatalogueTest, WithoutAProgressStoreNothingIsMadeFromIt) {
+    app.status = nullptr;
+    ASSERT_EQ(RekenApp::currentStatus(), nullptr);
+    std::vector<std::string> regels;
+    engine::setLogSink(
+        [&](engine::LogLevel, const std::string& regel) { regels.push_back(regel); });
+    layer->setAantalfout(4);
+    layer->maakSommen();
+    EXPECT_EQ(layer->getSommen().size(), 0u);
+    expectTellersNul();
+    EXPECT_NE(
+        std::find(regels.begin(), regels.end(), "maakSommen: no progress store, no level to make"),
+        regels.end());
+    EXPECT_EQ(RekenSelectLevel::create(), nullptr);
+    engine::setLogSink(nullptr);
 }
 
 } // namespace
