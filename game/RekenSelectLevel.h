@@ -3,6 +3,7 @@
 #include "engine/base/Geometry.h"
 #include "engine/scene/Layer.h"
 #include "game/LevelCatalogue.h"
+#include "game/LevelSelectionKeys.h"
 
 namespace engine {
 class Array;
@@ -68,4 +69,5 @@ private:
     int unlockLevel = 0;
     int huidigePagina = 0;
     engine::ParticleSystem* backgroundParticles = nullptr;
+    LevelSelectionKeys keys{*this};
 };
