@@ -37,7 +37,7 @@ const std::vector<PracticeAnswer>& fullHistory() {
             a.answeredAtMillis = start + static_cast<std::int64_t>(i) * (3650 * DAY) /
                                              static_cast<std::int64_t>(count);
             a.utcOffsetMinutes = 60;
-            a.level = 1 + static_cast<int>(i / 10 % 90);
+            a.level = 1 + static_cast<int>(i / 10 % LevelCatalogue::LEVEL_COUNT);
             a.exercise = 1 + static_cast<int>(i % 10);
             a.operation = 1 + static_cast<int>(dice() % 4);
             a.first = 1 + static_cast<int>(dice() % 10);
@@ -55,7 +55,8 @@ const std::vector<PracticeAnswer>& fullHistory() {
     return answers;
 }
 
-const std::map<std::string, int> PROGRESS = {{"starsperlevel0", 3}, {"highscore0", 290}};
+const std::map<std::string, int> PROGRESS = {{LevelCatalogue::starsKey(1), 3},
+                                             {LevelCatalogue::highScoreKey(1), 290}};
 
 void BM_ReferencePassOverAnswers(benchmark::State& state) {
     const auto& answers = fullHistory();
