@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "game/LevelCatalogue.h"
 #include "host/PracticeReport.h"
 
 namespace {
@@ -17,7 +18,7 @@ std::string secondsText(double seconds) {
 }
 
 std::string answerLine(const PracticeAnswer& a) {
-    const char* operation = PracticeAnswer::operationName(a.operation);
+    const char* operation = LevelCatalogue::operationName(a.operation);
     std::string line = HistoryCsv::localTime(a.answeredAtMillis, a.utcOffsetMinutes) + ",answer,";
     for (const int number : {a.level, a.exercise}) {
         line += std::to_string(number) + ",";

@@ -15,6 +15,7 @@
 #include <unistd.h>
 
 #include "engine/base/Log.h"
+#include "game/LevelCatalogue.h"
 
 namespace {
 
@@ -524,7 +525,7 @@ bool SqliteHistory::runInTransaction(sqlite3_stmt* insert) {
 }
 
 bool SqliteHistory::recordAnswer(const PracticeAnswer& a) {
-    const char* operation = PracticeAnswer::operationName(a.operation);
+    const char* operation = LevelCatalogue::operationName(a.operation);
     if (operation == nullptr || !readyToWrite()) {
         return false;
     }
@@ -564,7 +565,7 @@ PracticeAnswer answerOfRow(sqlite3_stmt* s) {
     a.level = sqlite3_column_int(s, 2);
     a.exercise = sqlite3_column_int(s, 3);
     a.operation =
-        PracticeAnswer::operationFromName(reinterpret_cast<const char*>(sqlite3_column_text(s, 4)));
+        LevelCatalogue::operationFromName(reinterpret_cast<const char*>(sqlite3_column_text(s, 4)));
     a.first = sqlite3_column_int(s, 5);
     a.second = sqlite3_column_int(s, 6);
     a.correctResult = sqlite3_column_int(s, 7);

@@ -7,6 +7,8 @@
 #include <cstdlib>
 #include <sstream>
 
+#include "game/LevelCatalogue.h"
+
 namespace {
 
 std::vector<std::string> fieldsOf(const std::string& line) {
@@ -57,7 +59,7 @@ bool parseAnswer(const std::vector<std::string>& f, PracticeAnswer& a) {
         !integer(f[9], a.givenAnswer) || !integer(f[10], right) || !number(f[11], a.seconds)) {
         return false;
     }
-    a.operation = PracticeAnswer::operationFromName(f[5].c_str());
+    a.operation = LevelCatalogue::operationFromName(f[5].c_str());
     a.right = right != 0;
     a.keypad = f[12] == "keypad";
     return a.operation != 0;

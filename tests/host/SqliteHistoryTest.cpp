@@ -14,6 +14,7 @@
 
 #include "SmallDisk.h"
 #include "engine/base/Log.h"
+#include "game/LevelCatalogue.h"
 #include "host/HistoryExport.h"
 #include "host/SqliteHistory.h"
 #include "tests/powercut/RecordingVfs.h"
@@ -26,7 +27,7 @@ PracticeAnswer answerNumber(int n) {
     a.utcOffsetMinutes = -150;
     a.level = 1 + n % 90;
     a.exercise = 1 + n % 10;
-    a.operation = PracticeAnswer::Division;
+    a.operation = LevelCatalogue::Division;
     a.first = 56;
     a.second = 7;
     a.correctResult = 8;

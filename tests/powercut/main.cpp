@@ -19,6 +19,7 @@
 #include "RecordingVfs.h"
 #include "engine/base/Log.h"
 #include "engine/services/FileSettingsBackend.h"
+#include "game/LevelCatalogue.h"
 #include "host/SqliteHistory.h"
 
 namespace fs = std::filesystem;
@@ -32,7 +33,7 @@ PracticeAnswer answerNumber(int n) {
     a.answeredAtMillis = 1766500000000 + n * 1000;
     a.level = 1 + n % 90;
     a.exercise = 1 + n % 10;
-    a.operation = PracticeAnswer::Multiplication;
+    a.operation = LevelCatalogue::Multiplication;
     a.first = n % 10;
     a.second = 7;
     a.correctResult = a.first * 7;
