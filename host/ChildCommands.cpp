@@ -25,16 +25,20 @@ int statusOf(Children::Outcome outcome) {
 
 int ChildCommands::run(const ChildOptions& options, const std::string& dataDir, std::FILE* out,
                        std::string& error) {
-    DataFolder folder;
     Children children(dataDir);
-    if (!folder.open(dataDir, error) || !children.load(error)) {
-        return EXIT_FAILED;
-    }
     if (options.listing) {
+        // Only reads: it may run while the game plays.
+        if (!children.read(error)) {
+            return EXIT_FAILED;
+        }
         for (const Children::Child& child : children.list()) {
             std::fprintf(out, "%s\n", child.name.c_str());
         }
         return 0;
+    }
+    DataFolder folder;
+    if (!folder.open(dataDir, error) || !children.load(error)) {
+        return EXIT_FAILED;
     }
     if (options.adding) {
         return statusOf(children.add(options.add, error));

@@ -14,6 +14,8 @@
 #include "engine/services/FileSettingsBackend.h"
 #include "host/ChildName.h"
 #include "host/LocalDate.h"
+#include "host/LocalGameServices.h"
+#include "host/SqliteHistory.h"
 
 namespace {
 
@@ -82,9 +84,24 @@ bool sameFile(const std::string& a, const std::string& b) {
            leftBytes == rightBytes;
 }
 
-bool isFamilyFile(const std::string& name) {
-    return name.rfind(Children::INDEX_FILE, 0) == 0 || name == Children::LOCK_FILE ||
-           name.rfind(".write-test-", 0) == 0;
+// A child's files and their generations, temporaries and damaged copies ("settings.txt.bak",
+// "history.sqlite-wal"); anything else in the data folder is nobody's to move. The window
+// state is the desktop's file.
+bool isChildFile(const std::string& name) {
+    for (const char* stem :
+         {engine::FileSettingsBackend::DEFAULT_FILE_NAME, SqliteHistory::FILE_NAME, "window.txt",
+          LocalGameServices::FILE_NAME}) {
+        if (name.rfind(stem, 0) == 0) {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool isNumberedFolder(const std::string& name) {
+    const std::string prefix = FOLDER_PREFIX;
+    return name.size() > prefix.size() && name.rfind(prefix, 0) == 0 &&
+           name.find_first_not_of("0123456789", prefix.size()) == std::string::npos;
 }
 
 } // namespace
@@ -135,6 +152,12 @@ bool Children::read(std::string& error) {
     }
     std::sort(children.begin(), children.end(),
               [](const Child& a, const Child& b) { return a.id < b.id; });
+    if (children.empty() && hasNumberedFolders()) {
+        // Playing on in the data folder itself would look like every child's progress gone.
+        error = "the list of children in " + root + " (" + INDEX_FILE +
+                ") cannot be read; the children's folders are left as they are";
+        return false;
+    }
     return true;
 }
 
@@ -172,13 +195,24 @@ bool Children::save(const std::vector<Child>& list, int next, int moved, std::st
     return true;
 }
 
+bool Children::hasNumberedFolders() const {
+    std::error_code failure;
+    for (const auto& entry : std::filesystem::directory_iterator(root, failure)) {
+        std::error_code ignored;
+        if (entry.is_directory(ignored) && isNumberedFolder(entry.path().filename().string())) {
+            return true;
+        }
+    }
+    return false;
+}
+
 std::vector<std::string> Children::childFilesInDataFolder() const {
     std::vector<std::string> names;
     std::error_code failure;
     for (const auto& entry : std::filesystem::directory_iterator(root, failure)) {
         const std::string name = entry.path().filename().string();
         std::error_code ignored;
-        if (entry.is_regular_file(ignored) && !entry.is_symlink(ignored) && !isFamilyFile(name)) {
+        if (entry.is_regular_file(ignored) && !entry.is_symlink(ignored) && isChildFile(name)) {
             names.push_back(name);
         }
     }

@@ -66,6 +66,7 @@ private:
     // The folder's new path, or empty (logged) when it could not be moved.
     std::string keepAside(int id);
     std::vector<std::string> childFilesInDataFolder() const;
+    bool hasNumberedFolders() const;
     std::string folderFor(int id) const;
     void step();
 

@@ -65,6 +65,7 @@ protected:
             ASSERT_TRUE(history.recordAnswer(answer));
         }
         std::ofstream(folder + "/window.txt") << "width=480\nheight=720\nfullscreen=0\n";
+        std::ofstream(folder + "/notes.txt") << "not the game's\n";
     }
 
     static std::vector<std::string> namesIn(const Children& children) {
@@ -202,6 +203,22 @@ TEST_F(ChildrenTest, AddingRenamingAndRemovingChildren) {
     EXPECT_FALSE(fs::exists(folder + "/settings.txt"));
 }
 
+TEST_F(ChildrenTest, ALostListOfChildrenIsRefusedRatherThanPlayedOverAnEmptyFolder) {
+    makeOneChildFolder(dir);
+    Children children(dir);
+    std::string error;
+    ASSERT_TRUE(children.load(error));
+    ASSERT_EQ(children.add("Anna", error), Children::Outcome::Done);
+    ASSERT_EQ(children.add("Bram", error), Children::Outcome::Done);
+    fs::remove(dir + "/children.txt");
+    fs::remove(dir + "/children.txt.bak");
+    Children lost(dir);
+    EXPECT_FALSE(lost.load(error));
+    EXPECT_NE(error.find("cannot be read"), std::string::npos) << error;
+    EXPECT_TRUE(fs::exists(dir + "/child-1/settings.txt"));
+    EXPECT_TRUE(fs::exists(dir + "/notes.txt"));
+}
+
 TEST_F(ChildrenTest, ARemovalCutShortKeepsTheFolderAsideOnTheNextRun) {
     makeOneChildFolder(dir);
     Children children(dir);
@@ -254,7 +271,7 @@ TEST_F(ChildrenTest, TheMoveToTwoChildrenKilledAtEveryStepKeepsTheFirstChildsPro
         for (const auto& entry : fs::directory_iterator(counted)) {
             const std::string name = entry.path().filename().string();
             EXPECT_TRUE(entry.is_directory() || name.rfind("children.txt", 0) == 0 ||
-                        name == Children::LOCK_FILE)
+                        name == "notes.txt")
                 << name << " left in the data folder";
         }
     }
