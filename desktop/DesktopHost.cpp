@@ -21,7 +21,6 @@
 #include "engine/services/AudioEngine.h"
 #include "engine/services/FileSettingsBackend.h"
 #include "engine/services/Image.h"
-#include "game/GameServices.h"
 #include "host/AssetFolder.h"
 #include "host/ChildCommands.h"
 #include "host/GameStartup.h"
@@ -63,7 +62,6 @@ DesktopHost::DesktopHost(DesktopOptions hostOptions) : options(std::move(hostOpt
 
 DesktopHost::~DesktopHost() {
     shutdown();
-    GameServices::install(nullptr);
     if (context != nullptr) {
         renderer.shutdown();
         SDL_GL_DeleteContext(context);
@@ -196,7 +194,7 @@ bool DesktopHost::start(std::string& error) {
     restoreWindowState();
     config.languageCode = chooseLanguage();
     config.history = SqliteHistory::openForGame(childDir);
-    GameServices::install(std::make_unique<LocalGameServices>(childDir));
+    config.gameServices = std::make_unique<LocalGameServices>(childDir);
     config.audio = SdlAudioBackend::open();
     config.settings =
         std::make_unique<SaveWatch>(std::make_unique<engine::FileSettingsBackend>(childDir));

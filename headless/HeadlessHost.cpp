@@ -11,7 +11,6 @@
 #include "engine/core/TouchDispatcher.h"
 #include "engine/core/View.h"
 #include "engine/services/FileSettingsBackend.h"
-#include "game/GameServices.h"
 #include "host/AssetFolder.h"
 #include "host/ChildCommands.h"
 #include "host/GameStartup.h"
@@ -28,7 +27,6 @@ HeadlessHost::HeadlessHost(HeadlessOptions hostOptions) : options(std::move(host
 
 HeadlessHost::~HeadlessHost() {
     shutdown();
-    GameServices::install(nullptr);
     logOutput.close();
     // A data folder the host made for itself holds nobody's progress: it goes with the run.
     if (madeDataDir) {
@@ -71,7 +69,7 @@ bool HeadlessHost::start(std::string& error) {
     config.settings =
         std::make_unique<SaveWatch>(std::make_unique<engine::FileSettingsBackend>(childDir));
     config.history = SqliteHistory::openForGame(childDir);
-    GameServices::install(std::make_unique<LocalGameServices>(childDir));
+    config.gameServices = std::make_unique<LocalGameServices>(childDir);
     config.languageCode = options.language;
     config.frameSize = {static_cast<float>(options.frameWidth),
                         static_cast<float>(options.frameHeight)};
