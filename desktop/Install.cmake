@@ -11,7 +11,6 @@ install(DIRECTORY ${REKEN_ASSETS_DIR}/icons/hicolor DESTINATION ${CMAKE_INSTALL_
 install(FILES ${CMAKE_CURRENT_SOURCE_DIR}/rekeneiland.desktop
   DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 
-set(REKEN_VERSION "1.0.0" CACHE STRING "Version of the desktop program's package")
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME rekeneiland)
 set(CPACK_PACKAGE_VERSION ${REKEN_VERSION})
