@@ -287,11 +287,12 @@ void DesktopHost::noticeFailedSave() {
         return;
     }
     saveFailureShown = true;
-    const std::string text =
-        "Rekeneiland could not save the progress in the folder\n" + dataDir +
-        "\n\nWhat is played now is not kept. Make sure that folder can be written to (free "
-        "some disk space, or give it back its write permission), or start Rekeneiland with "
-        "--data-dir and another folder.";
+    // SDL's box does not wrap lines: they are broken here.
+    const std::string text = "Rekeneiland could not save the progress in the folder\n" + dataDir +
+                             "\n\nWhat is played now is not kept.\n"
+                             "Make sure that folder can be written to: free some disk space,\n"
+                             "or give it back its write permission. Or start Rekeneiland\n"
+                             "with --data-dir and another folder.";
     if (SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_WARNING, "Rekeneiland: progress not saved",
                                  text.c_str(), window) != 0) {
         engine::logWarning("Desktop: cannot show a message box: %s", SDL_GetError());
