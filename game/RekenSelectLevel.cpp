@@ -2,8 +2,6 @@
 
 #include <string>
 
-#include "bridge/GameServiceIds.h"
-#include "bridge/NativeUtils.h"
 #include "engine/action/DelayTime.h"
 #include "engine/action/EaseElasticIn.h"
 #include "engine/action/EaseElasticOut.h"
@@ -26,6 +24,8 @@
 #include "engine/scene/TransitionFade.h"
 #include "engine/services/AudioEngine.h"
 #include "engine/services/TextureCache.h"
+#include "game/GameServiceIds.h"
+#include "game/GameServices.h"
 #include "game/PelmoraUtils.h"
 #include "game/Random.h"
 #include "game/RekenApp.h"
@@ -467,7 +467,7 @@ void RekenSelectLevel::doLevel(int level) {
         return;
     }
     status()->setStartLevel(level);
-    NativeUtils::submitScore(LEADERBOARD_LEVEL, level);
+    GameServices::current().submitScore(LEADERBOARD_LEVEL, level);
     engine::SceneManager::getInstance().replaceScene(
         engine::TransitionFade::create(0.5f, RekenTafelLayer::scene(), {0, 0, 0}));
 }
