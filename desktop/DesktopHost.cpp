@@ -185,7 +185,11 @@ bool DesktopHost::start(std::string& error) {
     engine::log("Desktop: assets from %s", assetsRoot.c_str());
     restoreWindowState();
     config.languageCode = chooseLanguage();
-    config.history = SqliteHistory::openForGame(dataDir);
+    std::unique_ptr<SqliteHistory> history = SqliteHistory::openForGame(dataDir);
+    if (options.practice) {
+        config.practiceFrom = history != nullptr ? history->answers() : std::vector<PracticeAnswer>{};
+    }
+    config.history = std::move(history);
     config.audio = SdlAudioBackend::open();
     config.settings =
         std::make_unique<SaveWatch>(std::make_unique<engine::FileSettingsBackend>(dataDir));

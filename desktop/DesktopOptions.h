@@ -19,6 +19,7 @@ struct DesktopOptions {
     std::string logFile;    // empty: warnings and errors only; "-": every line to standard error
     bool report = false;    // write the practice report instead of playing
     std::string reportFile; // empty: report.html in the data folder
+    bool practice = false;  // start with a practice round from the history
 
     CommandLine::Result parse(int argc, const char* const* argv, std::string& error);
     static std::string usage();

@@ -19,6 +19,7 @@ struct PracticeAnswer {
     bool right = false;
     double seconds = 0; // the time the score counts
     bool keypad = false;
+    bool practice = false; // answered in a practice round, not in a level
 
     // "addition", "subtraction", "multiplication", "division"; null for an unknown code.
     static const char* operationName(int operation);

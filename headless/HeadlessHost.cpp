@@ -61,7 +61,11 @@ bool HeadlessHost::start(std::string& error) {
     SaveWatch::resetCount();
     config.settings =
         std::make_unique<SaveWatch>(std::make_unique<engine::FileSettingsBackend>(dataDir));
-    config.history = SqliteHistory::openForGame(dataDir);
+    std::unique_ptr<SqliteHistory> history = SqliteHistory::openForGame(dataDir);
+    if (options.practice) {
+        config.practiceFrom = history != nullptr ? history->answers() : std::vector<PracticeAnswer>{};
+    }
+    config.history = std::move(history);
     config.languageCode = options.language;
     config.frameSize = {static_cast<float>(options.frameWidth),
                         static_cast<float>(options.frameHeight)};

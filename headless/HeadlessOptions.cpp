@@ -34,6 +34,10 @@ CommandLine table(HeadlessOptions& o) {
     line.addText("--export-history", "FILE",
                  "at the end, write the practice history as CSV to FILE (- for standard output)",
                  o.historyCsvFile);
+    line.addFlag("--practice",
+                 "start with a practice round of the facts the history says are due; the "
+                 "round chosen is printed",
+                 o.practice);
     return line;
 }
 
@@ -52,9 +56,9 @@ CommandLine::Result HeadlessOptions::parse(int argc, const char* const* argv, st
         return result;
     }
     if (script.empty() && autoplayLevels == 0 && screenshotsDir.empty() && monkeyActions == 0 &&
-        reportFile.empty() && historyCsvFile.empty()) {
-        error = "nothing to do: give --script, --autoplay, --screenshots, --monkey, --report or "
-                "--export-history";
+        reportFile.empty() && historyCsvFile.empty() && !practice) {
+        error = "nothing to do: give --script, --autoplay, --screenshots, --monkey, --report, "
+                "--export-history or --practice";
         return CommandLine::Result::Error;
     }
     if (language.empty()) {
