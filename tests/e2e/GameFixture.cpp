@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <memory>
+#include <utility>
 #include <unistd.h>
 
 #include "engine/base/AutoreleasePool.h"
@@ -46,6 +47,8 @@ void GameFixture::launch(const std::string& language, engine::Size frame) {
     config.languageCode = language;
     config.frameSize = frame;
     config.gameServices = std::make_unique<RecordingGameServices>(gameServiceCalls);
+    config.practiceFrom = std::exchange(practiceFrom, std::nullopt);
+    config.history = std::move(history);
     std::string error;
     ASSERT_NE(GameStartup::start(std::move(config), error), nullptr) << error;
     app = RekenApp::shared();
