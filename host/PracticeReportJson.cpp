@@ -117,6 +117,7 @@ void writeGrids(Json& j, const std::vector<PracticeReport::Grid>& grids) {
                 .field("attempts", c.attempts)
                 .field("right", c.right)
                 .field("median", c.medianSeconds)
+                .field("box", c.box)
                 .close('}');
         }
         j.close(']').close('}');
@@ -148,9 +149,26 @@ void writeDays(Json& j, const std::vector<PracticeReport::Day>& days) {
             .field("date", d.date)
             .field("answers", d.answers)
             .field("minutes", d.minutes)
+            .field("practiceRounds", d.practiceRounds)
             .close('}');
     }
     j.close(']');
+}
+
+void writePractice(Json& j, const std::vector<PracticeReport::MovedUp>& moved, int learnt) {
+    j.key("practice").open('{').field("learntFacts", learnt).key("movedUp").open('[');
+    for (const auto& m : moved) {
+        j.open('{')
+            .field("operation", LevelCatalogue::operationName(m.operation))
+            .field("symbol", symbolOf(m.operation))
+            .field("first", m.first)
+            .field("second", m.second)
+            .field("result", m.correctResult)
+            .field("from", m.fromBox)
+            .field("to", m.toBox)
+            .close('}');
+    }
+    j.close(']').close('}');
 }
 
 } // namespace
@@ -171,6 +189,7 @@ std::string PracticeReport::toJson() const {
     writeGrids(j, grids);
     writeFacts(j, toPractise);
     writeDays(j, days);
+    writePractice(j, movedUp, learntFacts);
     j.close('}');
     return j.text;
 }
