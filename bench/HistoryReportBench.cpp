@@ -91,8 +91,8 @@ void BM_ChoosePracticeRound(benchmark::State& state) {
     const auto& answers = fullHistory();
     std::size_t facts = 0;
     for (auto _ : state) {
-        const auto round = PracticeScheduler::chooseRound(answers, LevelCatalogue::LEVEL_COUNT,
-                                                          {NOW, 60});
+        const auto round =
+            PracticeScheduler::chooseRound(answers, LevelCatalogue::LEVEL_COUNT, {NOW, 60});
         facts = round.size();
         benchmark::DoNotOptimize(round.data());
     }

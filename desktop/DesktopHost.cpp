@@ -187,7 +187,8 @@ bool DesktopHost::start(std::string& error) {
     config.languageCode = chooseLanguage();
     std::unique_ptr<SqliteHistory> history = SqliteHistory::openForGame(dataDir);
     if (options.practice) {
-        config.practiceFrom = history != nullptr ? history->answers() : std::vector<PracticeAnswer>{};
+        config.practiceFrom =
+            history != nullptr ? history->answers() : std::vector<PracticeAnswer>{};
     }
     config.history = std::move(history);
     config.audio = SdlAudioBackend::open();

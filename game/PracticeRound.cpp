@@ -41,8 +41,7 @@ void PracticeRound::clear() {
 }
 
 bool PracticeRound::isPlaying(const Status* status) {
-    return status != nullptr && status->getStartLevel() == LEVEL &&
-           !getInstance().facts.empty();
+    return status != nullptr && status->getStartLevel() == LEVEL && !getInstance().facts.empty();
 }
 
 const char* PracticeRound::noticeText(const char* languageSuffix) {

@@ -36,8 +36,8 @@ public:
     // Up to ten facts of the levels 1 … unlockLevel, none twice: the due ones (lowest box,
     // then longest overdue), then those never answered (in catalogue order), then the least
     // recently seen. Empty when nothing is due and nothing is new.
-    static std::vector<LevelCatalogue::Fact>
-    chooseRound(const std::vector<PracticeAnswer>& answers, int unlockLevel, engine::WallTime now);
+    static std::vector<LevelCatalogue::Fact> chooseRound(const std::vector<PracticeAnswer>& answers,
+                                                         int unlockLevel, engine::WallTime now);
 
     // The local day (days since 1970) of a moment.
     static int localDay(std::int64_t unixMillis, int utcOffsetMinutes);

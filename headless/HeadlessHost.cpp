@@ -63,7 +63,8 @@ bool HeadlessHost::start(std::string& error) {
         std::make_unique<SaveWatch>(std::make_unique<engine::FileSettingsBackend>(dataDir));
     std::unique_ptr<SqliteHistory> history = SqliteHistory::openForGame(dataDir);
     if (options.practice) {
-        config.practiceFrom = history != nullptr ? history->answers() : std::vector<PracticeAnswer>{};
+        config.practiceFrom =
+            history != nullptr ? history->answers() : std::vector<PracticeAnswer>{};
     }
     config.history = std::move(history);
     config.languageCode = options.language;

@@ -238,8 +238,8 @@ movedUpSince(const std::vector<PracticeAnswer>& answers,
         const auto found = then.find({b.fact.operation, b.fact.first, b.fact.second});
         const int from = found != then.end() ? found->second : 1;
         if (b.box > from) {
-            moved.push_back({b.fact.operation, b.fact.first, b.fact.second, b.fact.result, from,
-                             b.box});
+            moved.push_back(
+                {b.fact.operation, b.fact.first, b.fact.second, b.fact.result, from, b.box});
         }
     }
     std::stable_sort(moved.begin(), moved.end(),
@@ -301,8 +301,7 @@ PracticeReport PracticeReport::compute(const std::vector<PracticeAnswer>& answer
     report.days = makeDays(answers, today);
     const std::vector<PracticeScheduler::FactBox> boxes = PracticeScheduler::boxes(answers);
     markBoxes(report.grids, boxes);
-    report.movedUp =
-        movedUpSince(answers, boxes, now.unixMillis - MOVED_UP_DAYS * MILLIS_PER_DAY);
+    report.movedUp = movedUpSince(answers, boxes, now.unixMillis - MOVED_UP_DAYS * MILLIS_PER_DAY);
     for (const PracticeScheduler::FactBox& b : boxes) {
         report.learntFacts += b.box == PracticeScheduler::LEARNT_BOX ? 1 : 0;
     }

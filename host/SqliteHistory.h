@@ -25,8 +25,9 @@ public:
     SqliteHistory& operator=(const SqliteHistory&) = delete;
 
     // Opens the history in the folder, starting one when there is none; one of schema version 1
-    // is brought to 2 in place. A damaged or unknown one is logged, kept aside under a new name and replaced by a new one. False (with a
-    // message) only when no history can be kept in the folder at all.
+    // is brought to 2 in place. A damaged or unknown one is logged, kept aside under a new name and
+    // replaced by a new one. False (with a message) only when no history can be kept in the folder
+    // at all.
     bool open(const std::string& folder, std::string& error);
     // The history a game records into, or null (logged) when none can be kept: the game then
     // plays on without one.

@@ -3,8 +3,8 @@
 #include <cstdlib>
 #include <fstream>
 #include <memory>
-#include <utility>
 #include <unistd.h>
+#include <utility>
 
 #include "engine/base/AutoreleasePool.h"
 #include "engine/base/Log.h"

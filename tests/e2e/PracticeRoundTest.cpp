@@ -63,11 +63,11 @@ protected:
         PlayFixture::SetUp();
         engine::WallClock::getInstance().setSource([] { return engine::WallTime{NOW, 60}; });
         // A child with progress of its own: three levels open, stars and scores in two.
-        ASSERT_TRUE(engine::FileSettingsBackend(dataDir).save(
-            {{LevelCatalogue::UNLOCK_LEVEL_KEY, 3},
-             {LevelCatalogue::highScoreKey(1), 287},
-             {LevelCatalogue::starsKey(1), 3},
-             {LevelCatalogue::highScoreKey(2), 140}}));
+        ASSERT_TRUE(
+            engine::FileSettingsBackend(dataDir).save({{LevelCatalogue::UNLOCK_LEVEL_KEY, 3},
+                                                       {LevelCatalogue::highScoreKey(1), 287},
+                                                       {LevelCatalogue::starsKey(1), 3},
+                                                       {LevelCatalogue::highScoreKey(2), 140}}));
     }
     void TearDown() override {
         PlayFixture::TearDown();

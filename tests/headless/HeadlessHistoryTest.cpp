@@ -6,18 +6,18 @@
 #include <sqlite3.h>
 
 #include <algorithm>
-#include <set>
-#include <tuple>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <signal.h>
 #include <spawn.h>
 #include <sstream>
 #include <string>
 #include <sys/wait.h>
 #include <thread>
+#include <tuple>
 #include <unistd.h>
 
 #include "engine/services/FileSettingsBackend.h"
@@ -243,7 +243,6 @@ TEST_F(HeadlessHistoryTest, ADamagedHistoryIsKeptAsideAndTheGamePlaysOnWithANewO
     const std::string report = readFile(dir + "/report.html");
     EXPECT_NE(report.find("\"totals\":{\"answers\":10,"), std::string::npos);
 }
-
 
 // The round a run printed: "practice: 1 + 2, 3 + 1, ..." as (operation, first, second).
 std::vector<std::tuple<int, int, int>> printedRound(const std::string& output) {
