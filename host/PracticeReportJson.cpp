@@ -125,15 +125,19 @@ void writeGrids(Json& j, const std::vector<PracticeReport::Grid>& grids) {
     j.close(']');
 }
 
+// The fields every listed fact starts with, in an object just opened.
+template <typename F> Json& factFields(Json& j, const F& f) {
+    return j.field("operation", LevelCatalogue::operationName(f.operation))
+        .field("symbol", symbolOf(f.operation))
+        .field("first", f.first)
+        .field("second", f.second)
+        .field("result", f.correctResult);
+}
+
 void writeFacts(Json& j, const std::vector<PracticeReport::Fact>& facts) {
     j.key("toPractise").open('[');
     for (const auto& f : facts) {
-        j.open('{')
-            .field("operation", LevelCatalogue::operationName(f.operation))
-            .field("symbol", symbolOf(f.operation))
-            .field("first", f.first)
-            .field("second", f.second)
-            .field("result", f.correctResult)
+        factFields(j.open('{'), f)
             .field("attempts", f.attempts)
             .field("wrong", f.wrong)
             .field("median", f.medianSeconds)
@@ -158,15 +162,7 @@ void writeDays(Json& j, const std::vector<PracticeReport::Day>& days) {
 void writePractice(Json& j, const std::vector<PracticeReport::MovedUp>& moved, int learnt) {
     j.key("practice").open('{').field("learntFacts", learnt).key("movedUp").open('[');
     for (const auto& m : moved) {
-        j.open('{')
-            .field("operation", LevelCatalogue::operationName(m.operation))
-            .field("symbol", symbolOf(m.operation))
-            .field("first", m.first)
-            .field("second", m.second)
-            .field("result", m.correctResult)
-            .field("from", m.fromBox)
-            .field("to", m.toBox)
-            .close('}');
+        factFields(j.open('{'), m).field("from", m.fromBox).field("to", m.toBox).close('}');
     }
     j.close(']').close('}');
 }
