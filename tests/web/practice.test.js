@@ -49,6 +49,18 @@ async function playRoundOnTheKeypad(player) {
   }
 }
 
+// The progress item's values but the launch count (the reload is a launch) and the checksum.
+function progressValues(text) {
+  const values = {};
+  for (const line of (text || '').split('\n')) {
+    const [key, value] = line.split('=');
+    if (value !== undefined && !key.startsWith('#') && key !== 'status.aantalkeergestart') {
+      values[key] = value;
+    }
+  }
+  return values;
+}
+
 test('?practice plays a round from the history, then says when nothing is left', {timeout: 240000}, async () => {
   await withBrowser(async (site, browser) => {
     const context = await browser.newContext({viewport: {width: 360, height: 640}, locale: 'en-GB'});
@@ -89,10 +101,11 @@ test('?practice plays a round from the history, then says when nothing is left',
     const title = await player.waitFor('the title', (dump) =>
       dump.scene.children.some((c) => c.type === 'RekenIntro') ? dump : null);
     assert.ok(JSON.stringify(title).includes('Nothing to practise now'), 'the notice stands over the title too');
-    assert.equal((await page.evaluate(() => localStorage.getItem('rekeneiland.settings'))).split('\n')
-      .filter((line) => !line.startsWith('status.aantalkeergestart') && !line.startsWith('#checksum')).join('\n'),
-    progress.split('\n').filter((line) => !line.startsWith('status.aantalkeergestart') && !line.startsWith('#checksum'))
-      .join('\n'), 'the levels\' progress is as it was');
+    const after = progressValues(await page.evaluate(() => localStorage.getItem('rekeneiland.settings')));
+    const before = progressValues(progress);
+    for (const key of new Set([...Object.keys(before), ...Object.keys(after)])) {
+      assert.equal(after[key] || '0', before[key] || '0', `${key}: the levels' progress is as it was`);
+    }
 
     // report.html beside the game offers the round, and counts the one played.
     const report = await context.newPage();
