@@ -18,8 +18,9 @@
 namespace {
 
 constexpr int NOTICE_Z = 1000;
-constexpr engine::Vec2 NOTICE_POSITION{160, 456};
-constexpr float NOTICE_SCALE = 0.6f;
+// Over the sea at the foot of the title, clear of its buttons.
+constexpr engine::Vec2 NOTICE_POSITION{160, 26};
+constexpr float NOTICE_SCALE = 0.75f;
 
 } // namespace
 
