@@ -7,6 +7,10 @@
 #include <new>
 #include <vector>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 #include "engine/services/Image.h"
 #include "engine/services/Inflate.h"
 
@@ -107,79 +111,144 @@ bool inflateRows(const std::string& stream, std::uint8_t* rows, std::size_t rows
            inflate::adler32(rows, rowsSize) == readBigEndian(bytes + stream.size() - 4);
 }
 
-std::uint8_t paeth(int left, int up, int upLeft) {
-    const int p = left + up - upLeft;
-    const int pa = std::abs(p - left), pb = std::abs(p - up), pc = std::abs(p - upLeft);
-    if (pa <= pb && pa <= pc) {
-        return static_cast<std::uint8_t>(left);
-    }
-    return static_cast<std::uint8_t>(pb <= pc ? up : upLeft);
+// Pixels are handled four bytes at a time, as they are stored: an RGB file's fourth byte is
+// set opaque after its row is unfiltered (no byte's sum reaches into the next).
+using Pixel = std::uint32_t;
+
+// A constant size, so that the copies compile to plain loads.
+template <std::size_t channels> Pixel load(const std::uint8_t* at) {
+    Pixel pixel = 0;
+    std::memcpy(&pixel, at, channels);
+    return pixel;
 }
 
-// One row of bpp-byte pixels: filter then `count` bytes in, the same bytes unfiltered out,
-// above being the unfiltered row before (zeros for the first). The first pixel has nothing on
-// its left.
+Pixel at(const std::uint8_t* row, std::size_t x) {
+    return load<4>(row + 4 * x);
+}
+
+void store(std::uint8_t* row, std::size_t x, Pixel pixel) {
+    std::memcpy(row + 4 * x, &pixel, 4);
+}
+
+// Byte-wise sums and floor averages of four bytes in one word, no carry between the bytes.
+Pixel addBytes(Pixel x, Pixel y) {
+    return ((x & 0x7f7f7f7fu) + (y & 0x7f7f7f7fu)) ^ ((x ^ y) & 0x80808080u);
+}
+
+Pixel averageBytes(Pixel x, Pixel y) {
+    return (x & y) + (((x ^ y) & 0xfefefefeu) >> 1);
+}
+
+#ifdef __SSE2__
+// A Paeth row with the four bytes of a pixel in 16-bit lanes, kept in registers from one pixel
+// to the next (the byte sums never carry into a lane's upper half).
+template <std::size_t channels>
+void paethRow(const std::uint8_t* in, const std::uint8_t* above, std::uint8_t* out,
+              std::size_t width) {
+    const __m128i zero = _mm_setzero_si128();
+    const auto widen = [zero](Pixel pixel) {
+        return _mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(pixel)), zero);
+    };
+    const auto absolute = [zero](__m128i x) { return _mm_max_epi16(x, _mm_sub_epi16(zero, x)); };
+    const auto choose = [](__m128i mask, __m128i yes, __m128i no) {
+        return _mm_or_si128(_mm_and_si128(mask, yes), _mm_andnot_si128(mask, no));
+    };
+    __m128i a = zero, c = zero;
+    for (std::size_t x = 0; x < width; ++x, in += channels) {
+        const __m128i b = widen(at(above, x));
+        const __m128i toB = _mm_sub_epi16(b, c), toA = _mm_sub_epi16(a, c);
+        const __m128i pa = absolute(toB), pb = absolute(toA);
+        const __m128i pc = absolute(_mm_add_epi16(toA, toB));
+        const __m128i smallest = _mm_min_epi16(pc, _mm_min_epi16(pa, pb));
+        const __m128i nearest =
+            choose(_mm_cmpeq_epi16(smallest, pa), a, choose(_mm_cmpeq_epi16(smallest, pb), b, c));
+        a = _mm_add_epi8(nearest, widen(load<channels>(in)));
+        store(out, x, static_cast<Pixel>(_mm_cvtsi128_si32(_mm_packus_epi16(a, zero))));
+        c = b;
+    }
+}
+#else
+// The Paeth predictor: left if it is nearest to left + above - upLeft, else above, else upLeft.
+Pixel paeth(Pixel left, Pixel above, Pixel upLeft) {
+    Pixel chosen = 0;
+    for (int shift = 0; shift < 32; shift += 8) {
+        const int a = (left >> shift) & 0xff, b = (above >> shift) & 0xff,
+                  c = (upLeft >> shift) & 0xff;
+        const int pa = std::abs(b - c), pb = std::abs(a - c), pc = std::abs(a + b - 2 * c);
+        const int value = pa <= pb && pa <= pc ? a : pb <= pc ? b : c;
+        chosen |= Pixel(value) << shift;
+    }
+    return chosen;
+}
+
+template <std::size_t channels>
+void paethRow(const std::uint8_t* in, const std::uint8_t* above, std::uint8_t* out,
+              std::size_t width) {
+    Pixel left = 0, upLeft = 0;
+    for (std::size_t x = 0; x < width; ++x, in += channels) {
+        const Pixel up = at(above, x);
+        left = addBytes(load<channels>(in), paeth(left, up, upLeft));
+        store(out, x, left);
+        upLeft = up;
+    }
+}
+#endif
+
+// One row: the filter type, then the filtered pixels of `channels` bytes each, unfiltered into
+// four-byte pixels; above is the row before (zeros for the first). The first pixel has nothing
+// on its left, and the first row nothing above.
+template <std::size_t channels>
 bool unfilterRow(int filter, const std::uint8_t* in, const std::uint8_t* above, std::uint8_t* out,
-                 std::size_t count, std::size_t bpp) {
+                 std::size_t width) {
+    Pixel left = 0;
     switch (filter) {
     case 0:
-        std::memcpy(out, in, count);
+        for (std::size_t x = 0; x < width; ++x, in += channels) {
+            store(out, x, load<channels>(in));
+        }
         return true;
     case 1:
-        std::memcpy(out, in, bpp);
-        for (std::size_t i = bpp; i < count; ++i) {
-            out[i] = std::uint8_t(in[i] + out[i - bpp]);
+        for (std::size_t x = 0; x < width; ++x, in += channels) {
+            left = addBytes(load<channels>(in), left);
+            store(out, x, left);
         }
         return true;
     case 2:
-        for (std::size_t i = 0; i < count; ++i) {
-            out[i] = std::uint8_t(in[i] + above[i]);
+        for (std::size_t x = 0; x < width; ++x, in += channels) {
+            store(out, x, addBytes(load<channels>(in), at(above, x)));
         }
         return true;
     case 3:
-        for (std::size_t i = 0; i < bpp; ++i) {
-            out[i] = std::uint8_t(in[i] + (above[i] >> 1));
-        }
-        for (std::size_t i = bpp; i < count; ++i) {
-            out[i] = std::uint8_t(in[i] + ((above[i] + out[i - bpp]) >> 1));
+        for (std::size_t x = 0; x < width; ++x, in += channels) {
+            left = addBytes(load<channels>(in), averageBytes(left, at(above, x)));
+            store(out, x, left);
         }
         return true;
     case 4:
-        for (std::size_t i = 0; i < bpp; ++i) {
-            out[i] = std::uint8_t(in[i] + above[i]); // paeth(0, up, 0) is up
-        }
-        for (std::size_t i = bpp; i < count; ++i) {
-            out[i] = std::uint8_t(in[i] + paeth(out[i - bpp], above[i], above[i - bpp]));
-        }
+        paethRow<channels>(in, above, out, width);
         return true;
     default:
         return false; // as stb: an unknown filter spoils the image
     }
 }
 
-// RGBA rows unfilter in place in the pixels; RGB rows through two row buffers, then gain an
-// opaque alpha.
+// The rows unfiltered in place in the pixels, each reading the one above it there.
 bool unfilter(const PlainPng& png, const std::uint8_t* rows, std::uint8_t* pixels) {
     const std::size_t width = png.width, channels = png.channels;
-    const std::size_t rowBytes = width * channels;
-    std::unique_ptr<std::uint8_t[]> rgbRows;
-    if (channels == 3) {
-        rgbRows.reset(new std::uint8_t[2 * rowBytes]());
-    }
-    const std::unique_ptr<std::uint8_t[]> zeros(new std::uint8_t[rowBytes]());
-    const std::uint8_t* above = zeros.get();
-    for (std::size_t y = 0; y < png.height; ++y, rows += rowBytes + 1) {
-        std::uint8_t* out =
-            channels == 4 ? pixels + y * rowBytes : rgbRows.get() + (y % 2) * rowBytes;
-        if (!unfilterRow(rows[0], rows + 1, above, out, rowBytes, channels)) {
+    const std::vector<std::uint8_t> zeros(width * 4, 0);
+    const std::uint8_t* above = zeros.data();
+    for (std::size_t y = 0; y < png.height; ++y, rows += width * channels + 1) {
+        std::uint8_t* out = pixels + y * width * 4;
+        const bool unfiltered = channels == 4
+                                    ? unfilterRow<4>(rows[0], rows + 1, above, out, width)
+                                    : unfilterRow<3>(rows[0], rows + 1, above, out, width);
+        if (!unfiltered) {
             return false;
         }
         above = out;
         if (channels == 3) {
-            std::uint8_t* to = pixels + y * width * 4;
-            for (std::size_t x = 0; x < width; ++x, to += 4) {
-                std::memcpy(to, out + x * 3, 3);
-                to[3] = 255;
+            for (std::size_t x = 0; x < width; ++x) {
+                out[4 * x + 3] = 255;
             }
         }
     }
