@@ -78,7 +78,8 @@ private:
     // read and parsed again before it becomes the backup.
     bool isKnownGood() const;
 
-    std::optional<std::map<std::string, int>> loadGeneration(const std::string& path);
+    std::optional<std::map<std::string, int>> loadGeneration(const std::string& path,
+                                                             std::string& bytes);
     bool backUpCurrentGeneration(std::string& failure);
     bool linkAsBackup(std::string& failure);
     bool replaceWithTemporary(std::string& failure);
@@ -101,6 +102,7 @@ private:
     FileOperations files = FileOperations::posix();
     bool savingDisabled = false;
     std::optional<FileIdentity> knownGood;
+    std::string knownBytes; // what the known-good file holds
 };
 
 } // namespace engine
