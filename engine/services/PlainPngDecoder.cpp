@@ -35,8 +35,11 @@ bool isType(const std::uint8_t* type, const char* name) {
 struct PlainPng {
     std::uint32_t width = 0;
     std::uint32_t height = 0;
-    int channels = 0;      // 3 or 4
-    std::string imageData; // the zlib stream, its IDAT chunks joined
+    int channels = 0; // 3 or 4
+    // The zlib stream: in the file when it is one IDAT chunk, else its chunks joined.
+    const std::uint8_t* stream = nullptr;
+    std::size_t streamSize = 0;
+    std::string joined;
 };
 
 bool readHeader(const std::uint8_t* data, std::uint32_t length, PlainPng& png) {
@@ -54,6 +57,23 @@ bool readHeader(const std::uint8_t* data, std::uint32_t length, PlainPng& png) {
     }
     png.channels = colour == kColourRgba ? 4 : 3;
     return true;
+}
+
+void addImageData(PlainPng& png, const std::uint8_t* data, std::uint32_t length) {
+    if (length == 0) {
+        return;
+    }
+    if (png.stream == nullptr) {
+        png.stream = data;
+        png.streamSize = length;
+        return;
+    }
+    if (png.joined.empty()) {
+        png.joined.assign(reinterpret_cast<const char*>(png.stream), png.streamSize);
+    }
+    png.joined.append(reinterpret_cast<const char*>(data), length);
+    png.stream = reinterpret_cast<const std::uint8_t*>(png.joined.data());
+    png.streamSize = png.joined.size();
 }
 
 // Every chunk whole, IHDR first, IDAT gathered, up to IEND. Ancillary chunks other than tRNS
@@ -86,7 +106,7 @@ bool readChunks(const std::string& file, PlainPng& png) {
                 return false;
             }
         } else if (isType(type, "IDAT")) {
-            png.imageData.append(reinterpret_cast<const char*>(data), length);
+            addImageData(png, data, length);
         } else if (isType(type, "IEND")) {
             return true;
         } else if ((type[0] & 0x20) == 0 || isType(type, "tRNS")) {
@@ -98,17 +118,18 @@ bool readChunks(const std::string& file, PlainPng& png) {
 
 // The zlib stream as stb_image reads its header (no preset dictionary, deflate), inflated into
 // exactly the filtered rows, with the check value of what it inflated to.
-bool inflateRows(const std::string& stream, std::uint8_t* rows, std::size_t rowsSize) {
-    if (stream.size() < 6) {
+bool inflateRows(const PlainPng& png, std::uint8_t* rows, std::size_t rowsSize) {
+    const std::uint8_t* bytes = png.stream;
+    const std::size_t size = png.streamSize;
+    if (size < 6) {
         return false;
     }
-    const auto* bytes = reinterpret_cast<const std::uint8_t*>(stream.data());
     const unsigned cmf = bytes[0], flags = bytes[1];
     if ((cmf * 256 + flags) % 31 != 0 || (flags & 32) != 0 || (cmf & 15) != 8) {
         return false;
     }
-    return inflate::rawExactly(bytes + 2, stream.size() - 2, rows, rowsSize) &&
-           inflate::adler32(rows, rowsSize) == readBigEndian(bytes + stream.size() - 4);
+    return inflate::rawExactly(bytes + 2, size - 2, rows, rowsSize) &&
+           inflate::adler32(rows, rowsSize) == readBigEndian(bytes + size - 4);
 }
 
 // Pixels are handled four bytes at a time, as they are stored: an RGB file's fourth byte is
@@ -265,7 +286,7 @@ bool PlainPngDecoder::decode(const std::string& bytes, Image& out) {
     }
     const std::size_t rowsSize = (std::size_t(png.width) * png.channels + 1) * png.height;
     const std::unique_ptr<std::uint8_t[]> rows(new (std::nothrow) std::uint8_t[rowsSize]);
-    if (!rows || !inflateRows(png.imageData, rows.get(), rowsSize)) {
+    if (!rows || !inflateRows(png, rows.get(), rowsSize)) {
         return false;
     }
     std::vector<std::uint8_t> pixels(std::size_t(png.width) * png.height * 4);

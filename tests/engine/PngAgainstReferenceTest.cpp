@@ -135,12 +135,24 @@ std::string filteredRows(int width, int height, int channels, unsigned seed) {
     return rows;
 }
 
-std::string png(int width, int height, int colour, const std::string& stream,
-                const std::string& extraChunks = "") {
+std::string pngOfChunks(int width, int height, int colour, const std::string& chunks) {
     const std::string header = bigEndian(std::uint32_t(width)) + bigEndian(std::uint32_t(height)) +
                                std::string{char(8), char(colour), '\0', '\0', '\0'};
-    return "\x89PNG\r\n\x1a\n" + chunk("IHDR", header) + extraChunks + chunk("IDAT", stream) +
-           chunk("IEND", "");
+    return "\x89PNG\r\n\x1a\n" + chunk("IHDR", header) + chunks + chunk("IEND", "");
+}
+
+std::string png(int width, int height, int colour, const std::string& stream,
+                const std::string& extraChunks = "") {
+    return pngOfChunks(width, height, colour, extraChunks + chunk("IDAT", stream));
+}
+
+// The stream in three image data chunks, an empty one among them.
+std::string splitPng(int width, int height, int colour, const std::string& stream) {
+    const std::size_t third = stream.size() / 3;
+    return pngOfChunks(width, height, colour,
+                       chunk("IDAT", stream.substr(0, third)) + chunk("IDAT", "") +
+                           chunk("IDAT", stream.substr(third, third)) +
+                           chunk("IDAT", stream.substr(2 * third)));
 }
 
 TEST(PngAgainstReferenceTest, PlainRgbAndRgbaFilesAreStbsPixels) {
@@ -154,7 +166,8 @@ TEST(PngAgainstReferenceTest, PlainRgbAndRgbaFilesAreStbsPixels) {
             const std::string ancillary =
                 png(width, height, colour, zlibOf(rows), chunk("tEXt", std::string("a\0b", 3)));
             const std::string longer = png(width, height, colour, zlibOf(rows + "\1\2\3"));
-            for (const std::string& bytes : {good, ancillary, longer}) {
+            const std::string split = splitPng(width, height, colour, zlibOf(rows));
+            for (const std::string& bytes : {good, ancillary, longer, split}) {
                 Image image;
                 ASSERT_TRUE(Image::decodePng(bytes, image));
                 EXPECT_EQ(image.width, width);
