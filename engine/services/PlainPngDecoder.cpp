@@ -190,27 +190,27 @@ void paethRow(const std::uint8_t* in, const std::uint8_t* above, std::uint8_t* o
 }
 #else
 // The Paeth predictor: left if it is nearest to left + above - upLeft, else above, else upLeft.
-Pixel paeth(Pixel left, Pixel above, Pixel upLeft) {
-    Pixel chosen = 0;
-    for (int shift = 0; shift < 32; shift += 8) {
-        const int a = (left >> shift) & 0xff, b = (above >> shift) & 0xff,
-                  c = (upLeft >> shift) & 0xff;
-        const int pa = std::abs(b - c), pb = std::abs(a - c), pc = std::abs(a + b - 2 * c);
-        const int value = pa <= pb && pa <= pc ? a : pb <= pc ? b : c;
-        chosen |= Pixel(value) << shift;
-    }
-    return chosen;
+std::uint8_t paeth(int left, int above, int upLeft) {
+    const int pa = std::abs(above - upLeft), pb = std::abs(left - upLeft),
+              pc = std::abs(left + above - 2 * upLeft);
+    return static_cast<std::uint8_t>(pa <= pb && pa <= pc ? left : pb <= pc ? above : upLeft);
 }
 
+// Byte by byte where there is no SIMD (the browser build): the channels of a pixel are
+// independent, which the compiler can overlap.
 template <std::size_t channels>
 void paethRow(const std::uint8_t* in, const std::uint8_t* above, std::uint8_t* out,
               std::size_t width) {
-    Pixel left = 0, upLeft = 0;
-    for (std::size_t x = 0; x < width; ++x, in += channels) {
-        const Pixel up = at(above, x);
-        left = addBytes(load<channels>(in), paeth(left, up, upLeft));
-        store(out, x, left);
-        upLeft = up;
+    for (std::size_t k = 0; k < channels; ++k) {
+        out[k] = static_cast<std::uint8_t>(in[k] + above[k]); // paeth(0, above, 0) is above
+    }
+    for (std::size_t x = 1; x < width; ++x) {
+        const std::uint8_t* from = in + x * channels;
+        std::uint8_t* to = out + 4 * x;
+        const std::uint8_t* up = above + 4 * x;
+        for (std::size_t k = 0; k < channels; ++k) {
+            to[k] = static_cast<std::uint8_t>(from[k] + paeth(to[k - 4], up[k], up[k - 4]));
+        }
     }
 }
 #endif
