@@ -22,6 +22,17 @@ std::string folderOf(const std::string& path) {
     return slash == std::string::npos ? "." : path.substr(0, slash);
 }
 
+// The file is closed here: SDL_mixer 2.6 leaves it open when it cannot decode it.
+Mix_Chunk* load(const std::string& path) {
+    SDL_RWops* file = SDL_RWFromFile(path.c_str(), "rb");
+    if (file == nullptr) {
+        return nullptr;
+    }
+    Mix_Chunk* chunk = Mix_LoadWAV_RW(file, 0);
+    SDL_RWclose(file);
+    return chunk;
+}
+
 } // namespace
 
 SoundDecoder::SoundDecoder(Decoded callback)
@@ -110,6 +121,12 @@ void SoundDecoder::queueFolderOf(const std::string& path) {
 }
 
 void SoundDecoder::run() {
+    decodeQueued();
+    // SDL keeps its error text per thread; a thread SDL did not make frees it itself.
+    SDL_TLSCleanup();
+}
+
+void SoundDecoder::decodeQueued() {
     Uint64 folderStarted = 0;
     std::size_t inFolder = 0;
     std::unique_lock<std::mutex> guard(lock);
@@ -139,7 +156,7 @@ void SoundDecoder::run() {
             folderStarted = SDL_GetPerformanceCounter();
         }
         guard.unlock();
-        Mix_Chunk* chunk = Mix_LoadWAV(path.c_str());
+        Mix_Chunk* chunk = load(path);
         const std::string failure = chunk == nullptr ? Mix_GetError() : "";
         guard.lock();
         decoded[path] = chunk;

@@ -43,6 +43,7 @@ public:
 private:
     void queueFolderOf(const std::string& path);
     void run();
+    void decodeQueued();
 
     Decoded onDecoded;
     std::mutex lock;
