@@ -28,8 +28,10 @@ public:
     DesktopHost& operator=(const DesktopHost&) = delete;
 
     // Finds the assets and the data folder, opens the window and its GL context and starts the
-    // game through the shared start-up. False with a message for the player.
+    // game through the shared start-up. False with a message for the player, and the exit
+    // status the run should end with.
     bool start(std::string& error);
+    int startFailureStatus() const { return failureStatus; }
     // Plays until the window is closed.
     void run();
     // Saves the progress as going to the background does (once, on the way out).
@@ -50,7 +52,12 @@ public:
     bool screenshot(const std::string& path, std::string& error);
 
     bool isQuitRequested() const { return quitRequested; }
-    const std::string& getDataDir() const { return dataDir; }
+    // Frames drawn and swapped; a frame equal to the one on the screen is not.
+    long getFramesShown() const { return framesShown; }
+    // Shows the message box about a failed save, if there was one and it was not shown yet.
+    void noticeFailedSave();
+    // The playing child's folder: the data folder itself while it has one child.
+    const std::string& getDataDir() const { return childDir; }
 
 private:
     bool prepareDataDir(std::string& error);
@@ -59,12 +66,18 @@ private:
     bool openWindow(const engine::GLContextAttrs& attrs, engine::Size& frame, std::string& error);
     bool makeContext();
     void frame();
+    // The window's drawable outside the game's frame, in the sea's colour.
+    void drawBands();
+    // The frame's place in the drawable, for the renderer; after a size change.
+    void placeFrame();
+    static engine::Size gameShape();
     void waitForNextFrame();
     void pumpEvents(bool acceptInput);
     void handleEvent(const SDL_Event& event, bool acceptInput);
     void handleWindowEvent(const SDL_WindowEvent& event);
     void handleInput(const SDL_Event& event);
     void handleKey(const SDL_KeyboardEvent& event);
+    static void largestDisplay(int& width, int& height);
     void restoreWindowState();
     void rememberWindowState();
     void setWindowIcon();
@@ -81,6 +94,8 @@ private:
     DataFolder dataFolder;
     WindowCoordinates coordinates;
     std::string dataDir;
+    std::string childDir;
+    int failureStatus = 1;
     std::string assetsRoot;
     // The size the window has when not full screen, and whether it is full screen.
     WindowState windowState;
@@ -97,6 +112,9 @@ private:
     // For the start-up line: when start began, when the window could draw, the first frame.
     std::chrono::steady_clock::time_point startedAt, windowReadyAt;
     bool firstFrameShown = false;
+    bool saveFailureShown = false;
+    long framesShown = 0;
+    long framesTicked = 0;
     bool mouseDown = false;
     engine::Vec2 lastMousePixel;
     std::map<SDL_FingerID, int> fingers;

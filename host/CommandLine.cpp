@@ -94,14 +94,38 @@ void CommandLine::addNumber(const std::string& name, const std::string& valueNam
 
 void CommandLine::addSize(const std::string& name, const std::string& help, int& width,
                           int& height) {
-    options.push_back(
-        {name, "WxH", help, [&width, &height, name](const std::string& value, std::string& error) {
-             if (!parseSize(value, width, height)) {
-                 error = name + " takes a size as WxH (e.g. 640x960), not '" + value + "'";
-                 return false;
-             }
-             return true;
-         }});
+    addSize(name, help, width, height, 1, 1, "a size as WxH (e.g. 640x960)");
+}
+
+void CommandLine::addSize(const std::string& name, const std::string& help, int& width, int& height,
+                          int minWidth, int minHeight, const std::string& accepted) {
+    options.push_back({name, "WxH", help,
+                       [&width, &height, name, minWidth, minHeight,
+                        accepted](const std::string& value, std::string& error) {
+                           int w = 0, h = 0;
+                           if (!parseSize(value, w, h) || w < minWidth || h < minHeight) {
+                               error = name + " takes " + accepted + ", not '" + value + "'";
+                               return false;
+                           }
+                           width = w;
+                           height = h;
+                           return true;
+                       }});
+}
+
+void CommandLine::addTextPair(const std::string& name, const std::string& valueNames,
+                              const std::string& help, bool& given, std::string& first,
+                              std::string& second) {
+    Option option{name, valueNames, help,
+                  [&given, &first, &second](const std::string& value, std::string&) {
+                      given = true;
+                      const size_t split = value.find('\n');
+                      first = value.substr(0, split);
+                      second = value.substr(split + 1);
+                      return true;
+                  }};
+    option.words = 2;
+    options.push_back(option);
 }
 
 void CommandLine::addFlag(const std::string& name, const std::string& help, bool& target) {
@@ -147,13 +171,18 @@ CommandLine::Result CommandLine::parse(int argc, const char* const* argv,
         std::string value;
         if (!option->valueName.empty()) {
             // "-" alone is a value (standard input or output); "--x" is the next option.
-            const bool next = i + 1 < argc && std::string(argv[i + 1]).rfind("--", 0) != 0;
-            if (!next && !option->valueOptional) {
-                error = word + " needs a value";
+            int given = 0;
+            while (given < option->words && i + 1 + given < argc &&
+                   std::string(argv[i + 1 + given]).rfind("--", 0) != 0) {
+                ++given;
+            }
+            if (given < option->words && !(given == 0 && option->valueOptional)) {
+                error =
+                    word + (option->words == 1 ? " needs a value" : " needs " + option->valueName);
                 return Result::Error;
             }
-            if (next) {
-                value = argv[++i];
+            for (int w = 0; w < given; ++w) {
+                value += (w > 0 ? "\n" : "") + std::string(argv[++i]);
             }
         }
         if (!option->take(value, error)) {

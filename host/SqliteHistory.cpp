@@ -35,7 +35,8 @@ CREATE TABLE answers (
     given_answer INTEGER NOT NULL,
     is_right INTEGER NOT NULL,
     seconds REAL NOT NULL,
-    input TEXT NOT NULL
+    input TEXT NOT NULL,
+    practice INTEGER NOT NULL DEFAULT 0
 );
 CREATE TABLE level_exits (
     id INTEGER PRIMARY KEY,
@@ -44,20 +45,27 @@ CREATE TABLE level_exits (
     level INTEGER NOT NULL,
     answered INTEGER NOT NULL
 );
-PRAGMA user_version = 1;
+PRAGMA user_version = 2;
+)sql";
+
+// Version 1 had no practice rounds: its answers were all played in levels.
+const char* const MIGRATE_FROM_1 = R"sql(
+ALTER TABLE answers ADD COLUMN practice INTEGER NOT NULL DEFAULT 0;
+PRAGMA user_version = 2;
 )sql";
 
 const char* const INSERT_ANSWER =
     "INSERT INTO answers (answered_at, utc_offset_minutes, level, exercise, operation, "
-    "first_operand, second_operand, correct_result, given_answer, is_right, seconds, input) "
-    "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12)";
+    "first_operand, second_operand, correct_result, given_answer, is_right, seconds, input, "
+    "practice) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13)";
 const char* const INSERT_EXIT = "INSERT INTO level_exits (left_at, utc_offset_minutes, level, "
                                 "answered) VALUES (?1, ?2, ?3, ?4)";
 // Ids only grow and only the oldest go, so the latest N are the ids above the newest minus N.
 const char* const TRIM_ANSWERS = "DELETE FROM answers WHERE id <= ?1";
 const char* const TRIM_EXITS = "DELETE FROM level_exits WHERE id <= ?1";
 
-// The columns each table must have, as this version writes and reads them.
+// The columns each table must have, as this version writes and reads them; a version 1 history
+// has all but the practice marker.
 struct TableColumns {
     const char* table;
     std::vector<const char*> columns;
@@ -65,7 +73,8 @@ struct TableColumns {
 const TableColumns TABLES[] = {
     {"answers",
      {"id", "answered_at", "utc_offset_minutes", "level", "exercise", "operation", "first_operand",
-      "second_operand", "correct_result", "given_answer", "is_right", "seconds", "input"}},
+      "second_operand", "correct_result", "given_answer", "is_right", "seconds", "input",
+      "practice"}},
     {"level_exits", {"id", "left_at", "utc_offset_minutes", "level", "answered"}},
 };
 
@@ -88,6 +97,13 @@ bool queryText(sqlite3* db, const char* sql, std::string& text) {
 
 bool exec(sqlite3* db, const char* sql) {
     return sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
+}
+
+constexpr const char* VERSION_2_ONLY = "practice";
+
+// Versions this one reads: its own, and version 1, which it brings up to its own.
+bool isKnownVersion(const std::string& version) {
+    return version == "1" || version == std::to_string(SqliteHistory::SCHEMA_VERSION);
 }
 
 // Only these say the file itself is bad; full, read-only, busy or I/O say nothing about it.
@@ -207,6 +223,7 @@ void SqliteHistory::close() {
         sqlite3_close(db);
         db = nullptr;
     }
+    readsVersion1 = false;
 }
 
 bool SqliteHistory::openFile(const std::string& path, int flags, std::string& error) {
@@ -229,8 +246,8 @@ SqliteHistory::Check SqliteHistory::checkForWriting() {
     if (sqlite3_db_readonly(db, "main") == 1) {
         return {Check::Failed, "the history is read-only for this user"};
     }
-    bool empty = false;
-    Check check = inspect(empty);
+    std::string version;
+    Check check = inspect(version);
     if (check.kind != Check::Usable) {
         return check;
     }
@@ -244,22 +261,30 @@ SqliteHistory::Check SqliteHistory::checkForWriting() {
     if (sqlite3_db_readonly(db, "main") == 1) {
         return {Check::Failed, "the history is read-only for this user"};
     }
-    return empty ? makeTables() : Check::usable();
+    if (version == "0") {
+        return runSchemaStep(SCHEMA, "cannot make the tables");
+    }
+    if (version == "1") {
+        check = runSchemaStep(MIGRATE_FROM_1, "cannot bring schema version 1 to 2");
+        if (check.kind == Check::Usable) {
+            engine::log("History: brought from schema version 1 to 2");
+        }
+        return check;
+    }
+    return Check::usable();
 }
 
-SqliteHistory::Check SqliteHistory::inspect(bool& empty) const {
-    std::string version;
+// "0" for an empty file (no tables yet), else the file's version once it passed its checks.
+SqliteHistory::Check SqliteHistory::inspect(std::string& version) const {
     std::string tables;
     if (!queryText(db, "PRAGMA user_version", version) ||
         !queryText(db, "SELECT count(*) FROM sqlite_master", tables)) {
         return Check::ofLastError(db, "cannot read the schema");
     }
-    empty = version == "0" && tables == "0";
-    if (empty) {
+    if (version == "0" && tables == "0") {
         return Check::usable();
     }
-    // A later version moves an older schema up here, in one transaction, before the checks.
-    if (version != std::to_string(SCHEMA_VERSION)) {
+    if (!isKnownVersion(version)) {
         return {Check::Damaged,
                 "schema version " + version + " is not " + std::to_string(SCHEMA_VERSION)};
     }
@@ -270,19 +295,19 @@ SqliteHistory::Check SqliteHistory::inspect(bool& empty) const {
     if (check != "ok") {
         return {Check::Damaged, "integrity check: " + check};
     }
-    return checkTables();
+    return checkTables(version);
 }
 
-SqliteHistory::Check SqliteHistory::makeTables() {
-    if (!exec(db, "BEGIN IMMEDIATE") || !exec(db, SCHEMA) || !exec(db, "COMMIT")) {
-        Check failed = Check::ofLastError(db, "cannot make the tables");
+SqliteHistory::Check SqliteHistory::runSchemaStep(const char* sql, const std::string& doing) {
+    if (!exec(db, "BEGIN IMMEDIATE") || !exec(db, sql) || !exec(db, "COMMIT")) {
+        Check failed = Check::ofLastError(db, doing);
         exec(db, "ROLLBACK");
         return failed;
     }
     return Check::usable();
 }
 
-SqliteHistory::Check SqliteHistory::checkTables() const {
+SqliteHistory::Check SqliteHistory::checkTables(const std::string& version) const {
     for (const TableColumns& table : TABLES) {
         sqlite3_stmt* s = nullptr;
         if (sqlite3_prepare_v2(db, "SELECT name FROM pragma_table_info(?1)", -1, &s, nullptr) !=
@@ -300,7 +325,8 @@ SqliteHistory::Check SqliteHistory::checkTables() const {
             return Check::ofLastError(db, "cannot read the tables");
         }
         for (const char* column : table.columns) {
-            if (std::find(found.begin(), found.end(), column) == found.end()) {
+            const bool needed = version != "1" || std::string(column) != VERSION_2_ONLY;
+            if (needed && std::find(found.begin(), found.end(), column) == found.end()) {
                 return {Check::Damaged,
                         std::string("the table ") + table.table + " has no column " + column};
             }
@@ -429,13 +455,15 @@ bool SqliteHistory::openForReading(const std::string& dataFolder, std::string& e
         close(); // an empty file: a history that never got its first record
         return true;
     }
-    if (version != std::to_string(SCHEMA_VERSION)) {
+    if (!isKnownVersion(version)) {
         error = "cannot read the history " + path + ": schema version " + version + " is not " +
                 std::to_string(SCHEMA_VERSION);
         close();
         return false;
     }
-    const Check tablesCheck = checkTables();
+    // Read in place, not moved up: a version 1 history has no practice marker.
+    readsVersion1 = version == "1";
+    const Check tablesCheck = checkTables(version);
     if (tablesCheck.kind != Check::Usable) {
         error = "cannot read the history " + path + ": " + tablesCheck.why;
         close();
@@ -542,6 +570,7 @@ bool SqliteHistory::recordAnswer(const PracticeAnswer& a) {
     sqlite3_bind_int(s, 10, a.right ? 1 : 0);
     sqlite3_bind_double(s, 11, a.seconds);
     sqlite3_bind_text(s, 12, a.keypad ? "keypad" : "buttons", -1, SQLITE_STATIC);
+    sqlite3_bind_int(s, 13, a.practice ? 1 : 0);
     return runInTransaction(s);
 }
 
@@ -573,6 +602,7 @@ PracticeAnswer answerOfRow(sqlite3_stmt* s) {
     a.right = sqlite3_column_int(s, 9) != 0;
     a.seconds = sqlite3_column_double(s, 10);
     a.keypad = textColumn(s, 11) == "keypad";
+    a.practice = sqlite3_column_int(s, 12) != 0;
     return a;
 }
 
@@ -614,11 +644,12 @@ bool SqliteHistory::read(std::vector<PracticeAnswer>& answers, std::vector<Level
     if (db == nullptr) {
         return true;
     }
-    return readRows(db,
-                    "SELECT answered_at, utc_offset_minutes, level, exercise, operation, "
+    const std::string answersQuery =
+        std::string("SELECT answered_at, utc_offset_minutes, level, exercise, operation, "
                     "first_operand, second_operand, correct_result, given_answer, is_right, "
-                    "seconds, input FROM answers ORDER BY id",
-                    answerOfRow, answers, error) &&
+                    "seconds, input, ") +
+        (readsVersion1 ? "0" : "practice") + " FROM answers ORDER BY id";
+    return readRows(db, answersQuery.c_str(), answerOfRow, answers, error) &&
            readRows(db,
                     "SELECT left_at, utc_offset_minutes, level, answered FROM level_exits "
                     "ORDER BY id",

@@ -21,7 +21,7 @@ struct sqlite3_stmt;
 class SqliteHistory : public PracticeHistoryBackend {
 public:
     static constexpr const char* FILE_NAME = "history.sqlite";
-    static constexpr int SCHEMA_VERSION = 1;
+    static constexpr int SCHEMA_VERSION = 2;
     static constexpr std::int64_t KEEP_ANSWERS = 200000;
     // Free space left for the progress file: no history write starts below it (docs/history.md
     // has what a save takes).
@@ -35,8 +35,9 @@ public:
     SqliteHistory(const SqliteHistory&) = delete;
     SqliteHistory& operator=(const SqliteHistory&) = delete;
 
-    // Opens the history in the folder, starting one when there is none. A damaged one (or one
-    // of another schema) is logged, kept aside under a new name and replaced by a new one. False
+    // Opens the history in the folder, starting one when there is none; one of schema version 1
+    // is brought to 2 in place. A damaged one (or one of another schema) is logged, kept aside
+    // under a new name and replaced by a new one. False
     // with a message when the history cannot be used now (full, read-only, too long a path, I/O);
     // the file is then left as it is.
     bool open(const std::string& folder, std::string& error);
@@ -69,9 +70,9 @@ private:
 
     bool openFile(const std::string& path, int flags, std::string& error);
     Check checkForWriting();
-    Check inspect(bool& empty) const;
-    Check makeTables();
-    Check checkTables() const;
+    Check inspect(std::string& version) const;
+    Check runSchemaStep(const char* sql, const std::string& doing);
+    Check checkTables(const std::string& version) const;
     bool prepareStatements(std::string& error);
     bool keepAside(const std::string& path, const std::string& why, std::string& error);
     bool hasRoom();
@@ -91,4 +92,5 @@ private:
     sqlite3_stmt* trimAnswers = nullptr;
     sqlite3_stmt* trimExits = nullptr;
     std::string keptAside;
+    bool readsVersion1 = false;
 };

@@ -16,7 +16,6 @@ namespace engine {
 
 namespace {
 
-const char kFileName[] = "settings.txt";
 const char kChecksumPrefix[] = "#checksum=";
 const size_t kChecksumDigits = 16;
 // Enough for years of damaged files; the bound only keeps a broken folder from looping.
@@ -126,9 +125,9 @@ FileSettingsBackend::FileOperations FileSettingsBackend::FileOperations::posix()
     return operations;
 }
 
-FileSettingsBackend::FileSettingsBackend(std::string dataFolder)
+FileSettingsBackend::FileSettingsBackend(std::string dataFolder, const std::string& fileName)
     : folder(std::move(dataFolder)), folderPath(folder.empty() ? "." : folder),
-      mainPath(joinPath(folder, kFileName)), backPath(mainPath + ".bak"),
+      mainPath(joinPath(folder, fileName)), backPath(mainPath + ".bak"),
       tempPath(mainPath + ".tmp"), backTempPath(backPath + ".tmp") {}
 
 std::string FileSettingsBackend::serialize(const std::map<std::string, int>& values) {
@@ -323,8 +322,7 @@ void FileSettingsBackend::keepDamagedAside(const std::string& path) {
 }
 
 std::optional<std::map<std::string, int>>
-FileSettingsBackend::loadGeneration(const std::string& path) {
-    std::string bytes;
+FileSettingsBackend::loadGeneration(const std::string& path, std::string& bytes) {
     switch (readSettingsFile(path, bytes)) {
     case ReadResult::Missing:
         return std::nullopt;
@@ -371,11 +369,13 @@ bool FileSettingsBackend::isKnownGood() const {
 
 std::map<std::string, int> FileSettingsBackend::load() {
     knownGood.reset();
-    if (auto values = loadGeneration(mainPath)) {
+    std::string bytes;
+    if (auto values = loadGeneration(mainPath, bytes)) {
         knownGood = identityOf(mainPath);
+        knownBytes = std::move(bytes);
         return *values;
     }
-    if (auto values = loadGeneration(backPath)) {
+    if (auto values = loadGeneration(backPath, bytes)) {
         return *values;
     }
     return {};
@@ -449,8 +449,12 @@ bool FileSettingsBackend::save(const std::map<std::string, int>& values) {
         log("Settings: not saved, %s could not be read and is kept as it is", mainPath.c_str());
         return false;
     }
+    std::string bytes = serialize(values);
+    if (bytes == knownBytes && isKnownGood()) {
+        return true; // on disk already: nothing to write, nothing to sync
+    }
     std::string failure;
-    if (!makeFolders(folderPath, failure) || !writeDurably(tempPath, serialize(values), failure)) {
+    if (!makeFolders(folderPath, failure) || !writeDurably(tempPath, bytes, failure)) {
         files.unlink(tempPath.c_str());
         logError("Settings: save failed, %s", failure.c_str());
         return false;
@@ -471,6 +475,7 @@ bool FileSettingsBackend::save(const std::map<std::string, int>& values) {
         return false;
     }
     knownGood = identityOf(mainPath);
+    knownBytes = std::move(bytes);
     return true;
 }
 
