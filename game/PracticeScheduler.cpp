@@ -58,7 +58,13 @@ bool morePressing(const PracticeScheduler::FactBox& a, const PracticeScheduler::
 } // namespace
 
 int PracticeScheduler::localDay(std::int64_t unixMillis, int utcOffsetMinutes) {
-    const std::int64_t local = unixMillis + static_cast<std::int64_t>(utcOffsetMinutes) * 60000;
+    // A broken clock or a crafted history can hold any time: held to the years 0000 to 9999 and
+    // a day's offset either way, the sum cannot overflow and the day fits an int.
+    constexpr std::int64_t earliest = -719528 * MILLIS_PER_DAY;
+    constexpr std::int64_t latest = 2932897 * MILLIS_PER_DAY - 1;
+    const std::int64_t local =
+        std::clamp(unixMillis, earliest, latest) +
+        static_cast<std::int64_t>(std::clamp(utcOffsetMinutes, -1440, 1440)) * 60000;
     // Floor division: a moment before 1970 still falls on its own day.
     std::int64_t day = local / MILLIS_PER_DAY;
     if (local % MILLIS_PER_DAY < 0) {
