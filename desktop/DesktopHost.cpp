@@ -12,8 +12,10 @@
 #include "desktop/DesktopKeys.h"
 #include "desktop/SdlAudioBackend.h"
 #include "engine/base/Log.h"
+#include "engine/core/KeyDispatcher.h"
 #include "engine/core/SceneDump.h"
 #include "engine/core/SceneManager.h"
+#include "engine/core/ScrollDispatcher.h"
 #include "engine/core/TouchDispatcher.h"
 #include "engine/core/View.h"
 #include "engine/services/AudioEngine.h"
@@ -285,7 +287,7 @@ void DesktopHost::handleWindowEvent(const SDL_WindowEvent& event) {
         }
         break;
     case SDL_WINDOWEVENT_FOCUS_LOST:
-        keyboard.cancel();
+        engine::KeyDispatcher::getInstance().cancel();
         break;
     case SDL_WINDOWEVENT_CLOSE:
         quitRequested = true;
@@ -327,6 +329,11 @@ void DesktopHost::handleInput(const SDL_Event& event) {
     case SDL_KEYUP:
         handleKey(event.key);
         break;
+    case SDL_MOUSEWHEEL:
+        if (event.wheel.which != SDL_TOUCH_MOUSEID) {
+            engine::ScrollDispatcher::getInstance().scroll(DesktopKeys::wheelNotches(event.wheel));
+        }
+        break;
     case SDL_FINGERDOWN:
     case SDL_FINGERMOTION:
     case SDL_FINGERUP: {
@@ -362,9 +369,9 @@ void DesktopHost::handleKey(const SDL_KeyboardEvent& event) {
     }
     const std::string name = DesktopKeys::gameName(event.keysym);
     if (event.type == SDL_KEYDOWN) {
-        keyboard.keyDown(name, event.repeat != 0);
+        engine::KeyDispatcher::getInstance().keyDown(name, event.repeat != 0);
     } else {
-        keyboard.keyUp(name);
+        engine::KeyDispatcher::getInstance().keyUp(name);
     }
 }
 
@@ -501,16 +508,20 @@ void DesktopHost::touchUp(engine::Vec2 design) {
 }
 
 void DesktopHost::keyDown(const std::string& name) {
-    keyboard.keyDown(name);
+    engine::KeyDispatcher::getInstance().keyDown(name);
 }
 
 void DesktopHost::keyUp(const std::string& name) {
-    keyboard.keyUp(name);
+    engine::KeyDispatcher::getInstance().keyUp(name);
+}
+
+void DesktopHost::wheel(float notches) {
+    engine::ScrollDispatcher::getInstance().scroll(notches);
 }
 
 void DesktopHost::enterBackground() {
     cancelTouches();
-    keyboard.cancel();
+    engine::KeyDispatcher::getInstance().cancel();
     GameStartup::enterBackground();
 }
 

@@ -13,7 +13,6 @@
 #include "engine/core/Application.h"
 #include "engine/render/GLRenderer.h"
 #include "host/DataFolder.h"
-#include "host/KeyboardInput.h"
 #include "host/LogOutput.h"
 #include "host/ScriptHost.h"
 
@@ -43,6 +42,7 @@ public:
     void touchUp(engine::Vec2 design) override;
     void keyDown(const std::string& name) override;
     void keyUp(const std::string& name) override;
+    void wheel(float notches) override;
     void enterBackground() override;
     void enterForeground() override;
     bool writeDump(const std::string& path, std::string& error) const override;
@@ -80,7 +80,6 @@ private:
     LogOutput logOutput{"rekeneiland"};
     DataFolder dataFolder;
     WindowCoordinates coordinates;
-    KeyboardInput keyboard;
     std::string dataDir;
     std::string assetsRoot;
     // The size the window has when not full screen, and whether it is full screen.

@@ -8,3 +8,8 @@ bool DesktopKeys::togglesFullScreen(const SDL_Keysym& key) {
 std::string DesktopKeys::gameName(const SDL_Keysym& key) {
     return SDL_GetScancodeName(key.scancode);
 }
+
+float DesktopKeys::wheelNotches(const SDL_MouseWheelEvent& wheel) {
+    const float towardsPlayer = -wheel.preciseY;
+    return wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -towardsPlayer : towardsPlayer;
+}

@@ -12,6 +12,7 @@
 #include "engine/action/Sequence.h"
 #include "engine/action/SkewTo.h"
 #include "engine/base/Log.h"
+#include "engine/core/KeyEvent.h"
 #include "engine/core/SceneManager.h"
 #include "engine/scene/ImageMenuItem.h"
 #include "engine/scene/Menu.h"
@@ -150,6 +151,10 @@ void RekenIntro::addStartButton() {
     }
     start->setPosition(-320, 96);
     menu->addChild(start);
+    // While it still slides in, as a tap could reach it.
+    for (const char* enter : {engine::KeyEvent::RETURN, engine::KeyEvent::KEYPAD_ENTER}) {
+        menu->bindKey(enter, start);
+    }
     menu->setPosition(START_MENU_POSITION);
     addChild(menu, 100);
     start->runAction(

@@ -5,9 +5,12 @@
 #include "engine/action/ScaleTo.h"
 #include "engine/action/Sequence.h"
 #include "engine/base/Log.h"
+#include "engine/core/KeyEvent.h"
+#include "engine/core/KeyListener.h"
 #include "engine/core/TouchListener.h"
 #include "engine/scene/BitmapFontLabel.h"
 #include "engine/scene/Sprite.h"
+#include "game/KeyTap.h"
 #include "game/PelmoraUtils.h"
 
 using engine::log;
@@ -71,6 +74,12 @@ bool RekenKeyLayer::init() {
         addChild(getalLabel, 12);
     }
     addKeys();
+    if (engine::KeyListener* keys = engine::KeyListener::create()) {
+        keys->setSwallowKeys(true);
+        keys->onKeyDown = [this](const engine::KeyEvent& key) { return onKeyDown(key); };
+        keys->onKeyUp = [this](const engine::KeyEvent&) { onTouchEnded(nullptr); };
+        addKeyListener(keys);
+    }
     return true;
 }
 
@@ -113,6 +122,25 @@ bool RekenKeyLayer::onTouchBegan(engine::Touch* touch) {
         }
     }
     return false;
+}
+
+bool RekenKeyLayer::onKeyDown(const engine::KeyEvent& key) {
+    int index = key.getDigit();
+    if (key.is(engine::KeyEvent::BACKSPACE) || key.is(engine::KeyEvent::DELETE)) {
+        index = KEY_CANCEL;
+    } else if (key.isEnter()) {
+        index = KEY_OK;
+    }
+    engine::Node* pad = index >= 0 ? getChildByTag(TAG_FIRST_KEY + index) : nullptr;
+    if (pad == nullptr || !isRunning()) {
+        return false;
+    }
+    const engine::Vec2 point = KeyTap::pointOn(pad);
+    if (!pad->getBoundingBox().containsPoint(convertToNodeSpace(point))) {
+        return false; // off screen: no finger could reach it
+    }
+    engine::Touch touch(KeyTap::TOUCH_ID, point);
+    return onTouchBegan(&touch);
 }
 
 void RekenKeyLayer::onTouchMoved(engine::Touch*) {}

@@ -5,6 +5,7 @@
 
 namespace engine {
 class BitmapFontLabel;
+class KeyEvent;
 class Node;
 class Touch;
 } // namespace engine
@@ -27,6 +28,9 @@ public:
     bool onTouchBegan(engine::Touch* touch);
     void onTouchMoved(engine::Touch* touch);
     void onTouchEnded(engine::Touch* touch);
+    // The keyboard's digits, Backspace or Delete (cancel) and Enter (OK) press the keypad's key
+    // as a finger would, when the key goes down; a key drawn off the screen is out of reach.
+    bool onKeyDown(const engine::KeyEvent& key);
 
     void setDelegate(KeyboardDelegate* receiver) { delegate = receiver; }
     void doKey(int parGetal, engine::Node* key);

@@ -4,6 +4,8 @@
 
 #include "engine/action/MoveTo.h"
 #include "engine/base/Log.h"
+#include "engine/core/KeyEvent.h"
+#include "engine/core/KeyListener.h"
 #include "engine/core/SceneManager.h"
 #include "engine/scene/BitmapFontLabel.h"
 #include "engine/scene/ImageMenuItem.h"
@@ -94,11 +96,36 @@ bool RekenResult::init() {
         button->setScale(0.5f);
         button->setPosition(-320, 0);
         menu->addChild(button);
+        // Its one button leads back to the level selection, as the way back does.
+        for (const char* way :
+             {engine::KeyEvent::RETURN, engine::KeyEvent::KEYPAD_ENTER, engine::KeyEvent::ESCAPE}) {
+            menu->bindKey(way, button);
+        }
         menu->setPosition(SELECT_LEVEL_MENU_POSITION);
         addChild(menu, 100);
         button->runAction(engine::MoveTo::create(0.5f, SELECT_LEVEL_BUTTON_POSITION));
     }
+    if (engine::KeyListener* keys = engine::KeyListener::create()) {
+        keys->setSwallowKeys(true);
+        keys->onKeyDown = [this](const engine::KeyEvent& key) { return scrollWithKey(key); };
+        addKeyListener(keys);
+    }
     return true;
+}
+
+// Up and Down a row, Page Up and Page Down a page: what a drag over the list does.
+bool RekenResult::scrollWithKey(const engine::KeyEvent& key) {
+    auto* table = dynamic_cast<engine::TableView*>(getChildByTag(TAG_TABLE));
+    if (table == nullptr || !table->isVisible()) {
+        return false;
+    }
+    if (key.is(engine::KeyEvent::UP) || key.is(engine::KeyEvent::DOWN)) {
+        return table->scrollByRows(key.is(engine::KeyEvent::DOWN) ? 1 : -1);
+    }
+    if (key.is(engine::KeyEvent::PAGE_UP) || key.is(engine::KeyEvent::PAGE_DOWN)) {
+        return table->scrollByPages(key.is(engine::KeyEvent::PAGE_DOWN) ? 1 : -1);
+    }
+    return false;
 }
 
 void RekenResult::setSommen(engine::RefVector<Som> lijst) {

@@ -8,6 +8,7 @@
 #include "game/Som.h"
 
 namespace engine {
+class KeyEvent;
 class Ref;
 class Scene;
 class TableView;
@@ -47,5 +48,7 @@ public:
     const engine::RefVector<Som>& getSommen() const { return sommen; }
 
 private:
+    bool scrollWithKey(const engine::KeyEvent& key);
+
     engine::RefVector<Som> sommen;
 };

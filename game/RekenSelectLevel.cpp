@@ -13,6 +13,8 @@
 #include "engine/action/Sequence.h"
 #include "engine/base/Array.h"
 #include "engine/base/Log.h"
+#include "engine/core/KeyEvent.h"
+#include "engine/core/KeyListener.h"
 #include "engine/core/SceneManager.h"
 #include "engine/core/TouchListener.h"
 #include "engine/scene/BitmapFontLabel.h"
@@ -130,6 +132,11 @@ bool RekenSelectLevel::init() {
         listener->onTouchBegan = [this](engine::Touch* touch) { return onTouchBegan(touch); };
         addTouchListener(listener);
     }
+    if (engine::KeyListener* listener = engine::KeyListener::create()) {
+        listener->setSwallowKeys(true);
+        listener->onKeyDown = [this](const engine::KeyEvent& key) { return keys.keyDown(key); };
+        addKeyListener(listener);
+    }
 
     maakSprites();
     huidigePagina = 0;
@@ -167,6 +174,7 @@ bool RekenSelectLevel::init() {
         menuButton->setScale(0.5f);
         menuButton->setPosition(MENU_BUTTON_POSITION);
         menu->addChild(menuButton);
+        menu->bindKey(engine::KeyEvent::ESCAPE, menuButton);
         menu->setPosition(0, 0);
         addChild(menu, 100);
     }

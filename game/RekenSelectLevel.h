@@ -2,6 +2,7 @@
 
 #include "engine/base/Geometry.h"
 #include "engine/scene/Layer.h"
+#include "game/LevelSelectionKeys.h"
 
 namespace engine {
 class Array;
@@ -66,4 +67,5 @@ private:
     int unlockLevel = 0;
     int huidigePagina = 0;
     engine::ParticleSystem* backgroundParticles = nullptr;
+    LevelSelectionKeys keys{*this};
 };

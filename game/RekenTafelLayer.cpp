@@ -3,6 +3,7 @@
 #include <string>
 
 #include "engine/base/Log.h"
+#include "engine/core/KeyEvent.h"
 #include "engine/scene/BitmapFontLabel.h"
 #include "engine/scene/ImageMenuItem.h"
 #include "engine/scene/Menu.h"
@@ -98,9 +99,17 @@ bool RekenTafelLayer::maakAntwoordKnoppen() {
         }
         item->setPosition(CHOICE_POSITIONS[i]);
         menu->addChild(item);
+        // 1, 2 and 3 of the top row and of the numeric pad.
+        const std::string digit = std::to_string(i + 1);
+        menu->bindKey(digit, item);
+        menu->bindKey("Keypad " + digit, item);
     }
+    menu->bindFocusKeys(engine::KeyEvent::UP, engine::KeyEvent::DOWN);
+    menu->bindPressFocusedKey(engine::KeyEvent::RETURN);
+    menu->bindPressFocusedKey(engine::KeyEvent::KEYPAD_ENTER);
     menu->setPosition(0, 0);
     addChild(menu, 0);
+    antwoordMenu = menu;
     return true;
 }
 
@@ -115,6 +124,7 @@ void RekenTafelLayer::maakExitKnop() {
     exit->setPosition(EXIT_BUTTON_POSITION);
     exit->setScale(EXIT_BUTTON_SCALE);
     menu->addChild(exit);
+    menu->bindKey(engine::KeyEvent::ESCAPE, exit);
     menu->setPosition(0, 0);
     addChild(menu, 100);
 }

@@ -9,6 +9,7 @@
 #include "game/Som.h"
 
 namespace engine {
+class Menu;
 class Ref;
 class Scene;
 } // namespace engine
@@ -107,4 +108,6 @@ private:
     engine::RefVector<Som> sommen;
     RekenScoreLayer* rekenScoreLayer = nullptr;
     RekenKeyLayer* rekenKeyLayer = nullptr;
+    // The answer buttons' menu (a child), on a level that has them.
+    engine::Menu* antwoordMenu = nullptr;
 };

@@ -5,6 +5,7 @@
 #include "engine/action/ScaleTo.h"
 #include "engine/action/Sequence.h"
 #include "engine/base/Log.h"
+#include "engine/core/KeyEvent.h"
 #include "engine/core/SceneManager.h"
 #include "engine/scene/BitmapFontLabel.h"
 #include "engine/scene/ImageMenuItem.h"
@@ -83,6 +84,9 @@ void RekenTafelLayer::toonOverlay() {
         proceed->setScale(1.1f);
         proceed->setPosition(CONTINUE_BUTTON_POSITION);
         menu->addChild(proceed);
+        for (const char* enter : {engine::KeyEvent::RETURN, engine::KeyEvent::KEYPAD_ENTER}) {
+            menu->bindKey(enter, proceed);
+        }
         menu->setPosition(0, 0);
         addChild(menu, OVERLAY_Z);
     }
@@ -106,6 +110,10 @@ void RekenTafelLayer::klaar() {
         return;
     }
     afgelopen = true;
+    if (antwoordMenu != nullptr) {
+        // The answers are taken no more; the overlay covers them.
+        antwoordMenu->setKeysEnabled(false);
+    }
     if (rekenKeyLayer != nullptr) {
         // A slide still running after a quick last answer would bring the keypad back over
         // the overlay, so it ends here.

@@ -4,8 +4,10 @@
 #include <filesystem>
 #include <memory>
 
+#include "engine/core/KeyDispatcher.h"
 #include "engine/core/SceneDump.h"
 #include "engine/core/SceneManager.h"
+#include "engine/core/ScrollDispatcher.h"
 #include "engine/core/TouchDispatcher.h"
 #include "engine/core/View.h"
 #include "engine/services/FileSettingsBackend.h"
@@ -100,15 +102,19 @@ void HeadlessHost::touchUp(engine::Vec2 design) {
 }
 
 void HeadlessHost::keyDown(const std::string& name) {
-    keyboard.keyDown(name);
+    engine::KeyDispatcher::getInstance().keyDown(name);
 }
 
 void HeadlessHost::keyUp(const std::string& name) {
-    keyboard.keyUp(name);
+    engine::KeyDispatcher::getInstance().keyUp(name);
+}
+
+void HeadlessHost::wheel(float notches) {
+    engine::ScrollDispatcher::getInstance().scroll(notches);
 }
 
 void HeadlessHost::enterBackground() {
-    keyboard.cancel();
+    engine::KeyDispatcher::getInstance().cancel();
     GameStartup::enterBackground();
 }
 

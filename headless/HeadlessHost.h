@@ -6,7 +6,6 @@
 #include "engine/base/Geometry.h"
 #include "headless/HeadlessOptions.h"
 #include "host/DataFolder.h"
-#include "host/KeyboardInput.h"
 #include "host/LogOutput.h"
 #include "host/ScriptHost.h"
 
@@ -31,6 +30,7 @@ public:
     void touchUp(engine::Vec2 design) override;
     void keyDown(const std::string& name) override;
     void keyUp(const std::string& name) override;
+    void wheel(float notches) override;
     void enterBackground() override;
     void enterForeground() override;
     bool writeDump(const std::string& path, std::string& error) const override;
@@ -50,7 +50,6 @@ private:
 
     HeadlessOptions options;
     LogOutput logOutput{"headless"};
-    KeyboardInput keyboard;
     DataFolder dataFolder;
     std::string dataDir;
     bool madeDataDir = false;

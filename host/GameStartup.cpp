@@ -2,6 +2,7 @@
 
 #include "android/NativeEntry.h"
 #include "engine/base/AutoreleasePool.h"
+#include "engine/core/KeyDispatcher.h"
 #include "engine/core/SceneManager.h"
 #include "engine/core/TouchDispatcher.h"
 #include "engine/core/View.h"
@@ -23,6 +24,7 @@ engine::Application* launchedApplication = nullptr;
 void freeGame(bool keepWaitingApplication) {
     engine::SceneManager::getInstance().reset();
     engine::TouchDispatcher::getInstance().reset();
+    engine::KeyDispatcher::getInstance().reset();
     engine::AutoreleasePool::getInstance().clear();
     engine::Application* app = engine::Application::current();
     if (!keepWaitingApplication || app == launchedApplication) {

@@ -29,7 +29,7 @@ public:
         }
         touchUp(to);
     }
-    // Keys by SDL's names, through the keyboard mapping every host shares.
+    // Keys by the engine's names (KeyEvent), as every host's keys reach the game.
     virtual void keyDown(const std::string& name) = 0;
     virtual void keyUp(const std::string& name) = 0;
     // A key down and up, one frame apart.
@@ -38,6 +38,8 @@ public:
         advanceFrames(1);
         keyUp(name);
     }
+    // The mouse wheel turned by some notches, positive towards the end of the content.
+    virtual void wheel(float notches) = 0;
     virtual void enterBackground() = 0;
     virtual void enterForeground() = 0;
     virtual bool writeDump(const std::string& path, std::string& error) const = 0;

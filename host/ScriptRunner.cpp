@@ -9,16 +9,17 @@
 #include <sstream>
 #include <sys/stat.h>
 
+#include "engine/core/KeyEvent.h"
 #include "host/CommandLine.h"
-#include "host/KeyboardInput.h"
 #include "host/ScriptHost.h"
 
 namespace {
 
 constexpr double MAX_DESIGN_COORDINATE = 100000;
 constexpr double MAX_FRAMES = 10000000;
+constexpr double MAX_NOTCHES = 1000;
 
-enum class Kind { Coordinate, Frames, PositiveFrames, Seconds };
+enum class Kind { Coordinate, Frames, PositiveFrames, Seconds, Notches };
 
 struct Syntax {
     const char* name;
@@ -36,6 +37,7 @@ const std::vector<Syntax>& syntaxes() {
          "X1 Y1 X2 Y2 FRAMES",
          {Kind::Coordinate, Kind::Coordinate, Kind::Coordinate, Kind::Coordinate,
           Kind::PositiveFrames}},
+        {"wheel", "DY", {Kind::Notches}},
         {"background", "", {}},
         {"foreground", "", {}},
         {"dump", "FILE", {}, true},
@@ -64,6 +66,8 @@ std::string checkNumber(const std::string& word, Kind kind, double& value) {
         return std::fabs(value) <= MAX_DESIGN_COORDINATE ? "" : "'" + word + "' is out of range";
     case Kind::Seconds:
         return value >= 0 && value * 60 <= MAX_FRAMES ? "" : "'" + word + "' is not a time to wait";
+    case Kind::Notches:
+        return std::fabs(value) <= MAX_NOTCHES ? "" : "'" + word + "' is out of range";
     case Kind::Frames:
     case Kind::PositiveFrames:
         break;
@@ -75,7 +79,7 @@ std::string checkNumber(const std::string& word, Kind kind, double& value) {
     return "";
 }
 
-// "key NAME": SDL's key names, some of two words ("Keypad Enter").
+// "key NAME": the engine's key names, some of two words ("Keypad Enter").
 bool parseKey(const std::vector<std::string>& w, ScriptRunner::Command& command, std::string& why) {
     if (w.size() < 2) {
         why = "key needs NAME";
@@ -85,7 +89,7 @@ bool parseKey(const std::vector<std::string>& w, ScriptRunner::Command& command,
     for (size_t i = 2; i < w.size(); ++i) {
         name += " " + w[i];
     }
-    if (!KeyboardInput::isKnownKey(name)) {
+    if (!engine::KeyEvent::isKnownName(name)) {
         why = "unknown key '" + name + "'";
         return false;
     }
@@ -151,6 +155,8 @@ bool ScriptRunner::execute(const Command& command, bool& quit, std::string& mess
         host.drag(from, to, static_cast<long>(n[4]));
     } else if (name == "key") {
         host.key(command.keyName);
+    } else if (name == "wheel") {
+        host.wheel(static_cast<float>(n[0]));
     } else if (name == "background") {
         host.enterBackground();
     } else if (name == "foreground") {

@@ -9,7 +9,9 @@
 #include <memory>
 
 #include "engine/base/Log.h"
+#include "engine/core/KeyDispatcher.h"
 #include "engine/core/SceneManager.h"
+#include "engine/core/ScrollDispatcher.h"
 #include "engine/core/TouchDispatcher.h"
 #include "engine/core/View.h"
 #include "engine/services/TextureCache.h"
@@ -218,15 +220,19 @@ void WebHost::key(KeyPhase phase, const std::string& name) {
     switch (phase) {
     case KeyPhase::Down:
     case KeyPhase::Repeat:
-        keyboard.keyDown(name, phase == KeyPhase::Repeat);
+        engine::KeyDispatcher::getInstance().keyDown(name, phase == KeyPhase::Repeat);
         break;
     case KeyPhase::Up:
-        keyboard.keyUp(name);
+        engine::KeyDispatcher::getInstance().keyUp(name);
         break;
     case KeyPhase::LetGo:
-        keyboard.cancel();
+        engine::KeyDispatcher::getInstance().cancel();
         break;
     }
+}
+
+void WebHost::wheel(float notches) {
+    engine::ScrollDispatcher::getInstance().scroll(notches);
 }
 
 void WebHost::setHidden(bool nowHidden) {
@@ -235,7 +241,7 @@ void WebHost::setHidden(bool nowHidden) {
     }
     hidden = nowHidden;
     if (hidden) {
-        keyboard.cancel();
+        engine::KeyDispatcher::getInstance().cancel();
         GameStartup::enterBackground();
         return;
     }

@@ -6,7 +6,6 @@
 #include "engine/base/Geometry.h"
 #include "engine/core/Application.h"
 #include "engine/render/GLRenderer.h"
-#include "host/KeyboardInput.h"
 
 // The game in a browser page: a WebGL canvas as large as the page allows, pointer input, Web
 // Audio, settings in IndexedDB and local storage, and a frame loop on the page's animation frames
@@ -36,6 +35,8 @@ public:
     // Key phases with the numbers the page sends; names as SDL gives them.
     enum class KeyPhase { Down = 0, Repeat = 1, Up = 2, LetGo = 3 };
     void key(KeyPhase phase, const std::string& name);
+    // The wheel in the engine's notches (ScrollEvent).
+    void wheel(float notches);
     void setHidden(bool hidden);
 
     // For tests that compare pictures: while held, time stands still but for the ticks asked for
@@ -62,7 +63,6 @@ private:
     void render();
 
     engine::GLRenderer renderer;
-    KeyboardInput keyboard;
     engine::Size frameSize{0, 0};
     double lastFrameMs = -1;
     double carryMs = 0;

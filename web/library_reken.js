@@ -334,7 +334,14 @@ mergeInto(LibraryManager.library, {
     // Touch screens count a finger lifted, not put down, as the gesture that allows sound.
     window.addEventListener('touchend', function() { RekenAudio.unlock(); });
     window.addEventListener('keydown', function() { RekenAudio.unlock(); });
-    // Keys go to the game by SDL's names, as the desktop window gives them (phases: 0 down,
+    // The wheel in notches, positive towards the end of the content as deltaY is: a notch is
+    // 100 pixels or 3 lines in the browsers' own steps, a page 10 notches.
+    canvas.addEventListener('wheel', function(event) {
+      var perNotch = [100, 3, 0.1][event.deltaMode] || 100;
+      event.preventDefault();
+      Module['ccall']('rekenWheel', null, ['number'], [event.deltaY / perNotch]);
+    }, {passive: false});
+    // Keys go to the game by the engine's names, which are SDL's (phases: 0 down,
     // 1 auto-repeat, 2 up, 3 let go without acting). Shortcuts with Ctrl, Alt or Meta stay the
     // browser's.
     function keyName(event) {

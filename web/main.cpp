@@ -29,6 +29,10 @@ EMSCRIPTEN_KEEPALIVE void rekenKey(int phase, const char* name) {
     WebHost::getInstance().key(static_cast<WebHost::KeyPhase>(phase), name);
 }
 
+EMSCRIPTEN_KEEPALIVE void rekenWheel(float notches) {
+    WebHost::getInstance().wheel(notches);
+}
+
 EMSCRIPTEN_KEEPALIVE void rekenPageHidden() {
     WebHost::getInstance().setHidden(true);
 }

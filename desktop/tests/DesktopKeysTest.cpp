@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "desktop/DesktopKeys.h"
-#include "host/KeyboardInput.h"
+#include "engine/core/KeyEvent.h"
 
 namespace {
 
@@ -29,11 +29,11 @@ TEST(DesktopKeysTest, TheGamesKeysReachTheMappingUnderNamesItKnows) {
     }
     for (SDL_Scancode code : keys) {
         const std::string name = DesktopKeys::gameName(keyAt(code));
-        EXPECT_TRUE(KeyboardInput::isKnownKey(name)) << code << " is '" << name << "'";
+        EXPECT_TRUE(engine::KeyEvent::isKnownName(name)) << code << " is '" << name << "'";
         EXPECT_FALSE(DesktopKeys::togglesFullScreen(keyAt(code))) << name;
     }
     for (SDL_Scancode other : {SDL_SCANCODE_F11, SDL_SCANCODE_A, SDL_SCANCODE_SPACE}) {
-        EXPECT_FALSE(KeyboardInput::isKnownKey(DesktopKeys::gameName(keyAt(other)))) << other;
+        EXPECT_FALSE(engine::KeyEvent::isKnownName(DesktopKeys::gameName(keyAt(other)))) << other;
     }
 }
 
@@ -51,6 +51,27 @@ TEST(DesktopKeysTest, F11AndAltEnterSwitchFullScreen) {
     for (const auto& c : cases) {
         SCOPED_TRACE(std::to_string(c.code) + " with " + std::to_string(c.mod));
         EXPECT_EQ(DesktopKeys::togglesFullScreen(keyAt(c.code, c.mod)), c.toggles);
+    }
+}
+
+// A wheel turned towards the player shows what comes further down, whichever way the system sets.
+TEST(DesktopKeysTest, TheWheelTurnedTowardsThePlayerScrollsTowardsTheEnd) {
+    const struct {
+        float preciseY;
+        Uint32 direction;
+        float notches;
+    } cases[] = {
+        {-1, SDL_MOUSEWHEEL_NORMAL, 1},
+        {2, SDL_MOUSEWHEEL_NORMAL, -2},
+        {0.5f, SDL_MOUSEWHEEL_FLIPPED, 0.5f},
+        {-3, SDL_MOUSEWHEEL_FLIPPED, -3},
+    };
+    for (const auto& c : cases) {
+        SDL_MouseWheelEvent wheel{};
+        wheel.preciseY = c.preciseY;
+        wheel.y = static_cast<Sint32>(c.preciseY);
+        wheel.direction = c.direction;
+        EXPECT_EQ(DesktopKeys::wheelNotches(wheel), c.notches) << c.preciseY << " " << c.direction;
     }
 }
 

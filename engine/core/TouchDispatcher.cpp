@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/base/Log.h"
+#include "engine/core/InputOrder.h"
 #include "engine/core/SceneManager.h"
 #include "engine/core/TouchListener.h"
 #include "engine/core/View.h"
@@ -17,12 +18,8 @@ struct Candidate {
     TouchListener* listener;
 };
 
-// The scene may take touches only while it runs on its own: not during a transition and not
-// while a replacement waits for the next frame.
 bool sceneTakesTouches(const Scene* scene) {
-    const SceneManager& manager = SceneManager::getInstance();
-    return scene != nullptr && manager.getRunningScene() == scene &&
-           manager.getPendingScene() == nullptr && !scene->isTransition();
+    return input::sceneTakesInput(scene);
 }
 
 bool holdsListener(const Node* node, const TouchListener* listener) {
@@ -30,22 +27,14 @@ bool holdsListener(const Node* node, const TouchListener* listener) {
     return std::find(listeners.begin(), listeners.end(), listener) != listeners.end();
 }
 
-// Appends the listeners of a subtree in drawing order: children with z < 0, the node itself,
-// then the other children.
-void collectInDrawingOrder(Node* node, std::vector<Candidate>& out) {
-    const auto& children = node->getChildren();
-    auto firstFront = std::find_if(children.begin(), children.end(),
-                                   [](const Node* c) { return c->getLocalZOrder() >= 0; });
-    for (auto it = children.begin(); it != firstFront; ++it) {
-        collectInDrawingOrder(*it, out);
-    }
-    if (node->isRunning()) {
+// The listeners of a subtree in drawing order.
+void collectInDrawingOrder(Node* root, std::vector<Candidate>& out) {
+    std::vector<Node*> nodes;
+    input::appendInDrawingOrder(root, nodes);
+    for (Node* node : nodes) {
         for (TouchListener* listener : node->getTouchListeners()) {
             out.push_back({node, listener});
         }
-    }
-    for (auto it = firstFront; it != children.end(); ++it) {
-        collectInDrawingOrder(*it, out);
     }
 }
 

@@ -1,8 +1,12 @@
 #include "engine/scene/Menu.h"
 
+#include <algorithm>
+
 #include "engine/base/Log.h"
+#include "engine/core/KeyListener.h"
 #include "engine/core/SceneManager.h"
 #include "engine/core/TouchListener.h"
+#include "engine/scene/FocusFrame.h"
 #include "engine/scene/MenuItem.h"
 
 namespace engine {
@@ -47,6 +51,16 @@ bool Menu::initWithItems(const std::vector<MenuItem*>& items) {
 
 Menu::~Menu() {
     safeRelease(heldItem);
+    safeRelease(keyHeldItem);
+    for (auto& [name, item] : keyItems) {
+        item->release();
+    }
+    if (keyListener != nullptr) {
+        // The listener outlives this menu only if someone else holds it; make it harmless then.
+        keyListener->onKeyDown = nullptr;
+        keyListener->onKeyUp = nullptr;
+        keyListener->onKeyCancelled = nullptr;
+    }
 }
 
 void Menu::onEnter() {
@@ -75,6 +89,7 @@ void Menu::onExit() {
         item->unselected();
         item->release();
     }
+    letGoOfKey(false);
     Node::onExit();
 }
 
@@ -157,6 +172,150 @@ void Menu::touchCancelled(Touch*) {
         item->unselected();
         item->release();
     }
+}
+
+} // namespace engine
+
+namespace engine {
+
+bool Menu::canPress(const MenuItem* item) const {
+    return item != nullptr && item->getParent() == this && item->isRunning() && item->isVisible() &&
+           item->isEnabled() && isShownWithAncestors();
+}
+
+std::vector<MenuItem*> Menu::pressableItems() const {
+    std::vector<MenuItem*> items;
+    for (Node* child : getChildren()) {
+        auto* item = dynamic_cast<MenuItem*>(child);
+        if (canPress(item)) {
+            items.push_back(item);
+        }
+    }
+    return items;
+}
+
+KeyListener* Menu::keys() {
+    if (keyListener != nullptr) {
+        return keyListener;
+    }
+    keyListener = KeyListener::create();
+    if (keyListener == nullptr) {
+        logError("Menu: no key listener, the menu takes no keys");
+        return nullptr;
+    }
+    // The dispatcher calls these only while this menu is running and holds the listener.
+    keyListener->setSwallowKeys(true);
+    keyListener->onKeyDown = [this](const KeyEvent& key) { return keyDown(key); };
+    keyListener->onKeyUp = [this](const KeyEvent&) { letGoOfKey(true); };
+    keyListener->onKeyCancelled = [this](const KeyEvent&) { letGoOfKey(false); };
+    addKeyListener(keyListener);
+    return keyListener;
+}
+
+void Menu::bindKey(const std::string& keyName, MenuItem* item) {
+    if (item == nullptr || keys() == nullptr) {
+        return;
+    }
+    item->retain();
+    auto [place, added] = keyItems.emplace(keyName, item);
+    if (!added) {
+        place->second->release();
+        place->second = item;
+    }
+}
+
+void Menu::bindFocusKeys(const std::string& previousKey, const std::string& nextKey) {
+    if (keys() != nullptr) {
+        previousFocusKey = previousKey;
+        nextFocusKey = nextKey;
+    }
+}
+
+void Menu::bindPressFocusedKey(const std::string& keyName) {
+    if (keys() != nullptr) {
+        pressFocusedKeys.push_back(keyName);
+    }
+}
+
+void Menu::setKeysEnabled(bool on) {
+    if (keys() == nullptr) {
+        return;
+    }
+    keyListener->setEnabled(on);
+    if (!on && getFocusedItem() != nullptr) {
+        FocusFrame::find(this)->follow(nullptr);
+    }
+}
+
+MenuItem* Menu::getFocusedItem() const {
+    const FocusFrame* frame = FocusFrame::find(this);
+    if (frame == nullptr || !frame->isShowing()) {
+        return nullptr;
+    }
+    auto* item = dynamic_cast<MenuItem*>(frame->getTarget());
+    return item != nullptr && item->getParent() == this ? item : nullptr;
+}
+
+void Menu::setFocusedItem(MenuItem* item) {
+    if (FocusFrame* frame = FocusFrame::obtain(this)) {
+        frame->follow(item);
+    }
+}
+
+bool Menu::moveFocus(int step) {
+    const std::vector<MenuItem*> items = pressableItems();
+    if (items.empty()) {
+        return false;
+    }
+    const auto focused = std::find(items.begin(), items.end(), getFocusedItem());
+    std::size_t next = 0;
+    if (focused != items.end()) {
+        const long moved = static_cast<long>(focused - items.begin()) + step;
+        next = static_cast<std::size_t>(std::clamp(moved, 0L, static_cast<long>(items.size()) - 1));
+    }
+    setFocusedItem(items[next]);
+    return FocusFrame::find(this) != nullptr;
+}
+
+bool Menu::keyDown(const KeyEvent& key) {
+    if (auto bound = keyItems.find(key.getName()); bound != keyItems.end()) {
+        return pressWithKey(bound->second);
+    }
+    if (!previousFocusKey.empty() && key.getName() == previousFocusKey) {
+        return moveFocus(-1);
+    }
+    if (!nextFocusKey.empty() && key.getName() == nextFocusKey) {
+        return moveFocus(1);
+    }
+    if (std::find(pressFocusedKeys.begin(), pressFocusedKeys.end(), key.getName()) !=
+        pressFocusedKeys.end()) {
+        return pressWithKey(getFocusedItem());
+    }
+    return false;
+}
+
+bool Menu::pressWithKey(MenuItem* item) {
+    if (!canPress(item)) {
+        return false;
+    }
+    letGoOfKey(false);
+    item->retain();
+    keyHeldItem = item;
+    item->selected();
+    return true;
+}
+
+void Menu::letGoOfKey(bool fire) {
+    MenuItem* item = keyHeldItem;
+    keyHeldItem = nullptr;
+    if (item == nullptr) {
+        return;
+    }
+    item->unselected();
+    if (fire && canPress(item)) {
+        item->activate();
+    }
+    item->release();
 }
 
 } // namespace engine

@@ -6,7 +6,9 @@
 #include "engine/action/Action.h"
 #include "engine/action/ActionManager.h"
 #include "engine/base/Log.h"
+#include "engine/core/KeyListener.h"
 #include "engine/core/Scheduler.h"
+#include "engine/core/ScrollListener.h"
 #include "engine/core/TouchListener.h"
 #include "engine/render/DrawList.h"
 
@@ -28,6 +30,15 @@ void releaseAll(const std::vector<Node*>& nodes) {
         node->release();
     }
 }
+
+template <class Listener> void releaseListeners(std::vector<Listener*>& listeners) {
+    std::vector<Listener*> old;
+    old.swap(listeners);
+    for (Listener* listener : old) {
+        listener->release();
+    }
+}
+
 } // namespace
 
 Node* Node::create() {
@@ -38,6 +49,8 @@ Node::~Node() {
     ActionManager::getInstance().removeAllActionsFromTarget(this);
     Scheduler::getInstance().unscheduleAllForTarget(this);
     removeAllTouchListeners();
+    releaseListeners(keyListeners);
+    releaseListeners(scrollListeners);
     for (Node* child : children) {
         child->parent = nullptr;
         child->release();
@@ -195,6 +208,25 @@ void Node::addTouchListener(TouchListener* listener) {
     }
     listener->retain();
     touchListeners.push_back(listener);
+}
+
+namespace {
+
+template <class Listener> void hold(std::vector<Listener*>& listeners, Listener* listener) {
+    if (listener != nullptr) {
+        listener->retain();
+        listeners.push_back(listener);
+    }
+}
+
+} // namespace
+
+void Node::addKeyListener(KeyListener* listener) {
+    hold(keyListeners, listener);
+}
+
+void Node::addScrollListener(ScrollListener* listener) {
+    hold(scrollListeners, listener);
 }
 
 void Node::removeAllTouchListeners() {

@@ -11,6 +11,8 @@ namespace engine {
 
 class Action;
 class DrawList;
+class KeyListener;
+class ScrollListener;
 class TouchListener;
 
 // The base of everything in a scene. A position places the anchor point of the node in its
@@ -90,6 +92,11 @@ public:
     void addTouchListener(TouchListener* listener);
     void removeAllTouchListeners();
     const std::vector<TouchListener*>& getTouchListeners() const { return touchListeners; }
+    // Key and wheel listeners, asked in the same order.
+    void addKeyListener(KeyListener* listener);
+    const std::vector<KeyListener*>& getKeyListeners() const { return keyListeners; }
+    void addScrollListener(ScrollListener* listener);
+    const std::vector<ScrollListener*>& getScrollListeners() const { return scrollListeners; }
 
     // Transforms: local to parent, local to world (the scene), world point to local.
     AffineTransform getNodeToParentTransform() const;
@@ -145,6 +152,8 @@ private:
     Node* parent = nullptr;
     std::vector<Node*> children;
     std::vector<TouchListener*> touchListeners;
+    std::vector<KeyListener*> keyListeners;
+    std::vector<ScrollListener*> scrollListeners;
 };
 
 } // namespace engine

@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 
 #include "engine/base/Log.h"
+#include "engine/core/ScrollListener.h"
 #include "engine/core/TouchListener.h"
 #include "engine/render/DrawList.h"
 #include "engine/scene/TableViewDataSource.h"
@@ -40,6 +42,14 @@ bool TableView::initWithViewSize(TableViewDataSource* source, Size viewSize) {
     listener->onTouchEnded = [this](Touch* touch) { onTouchEnded(touch); };
     listener->onTouchCancelled = [this](Touch*) { touching = dragging = false; };
     addTouchListener(listener);
+    ScrollListener* wheel = ScrollListener::create();
+    if (wheel == nullptr) {
+        return false;
+    }
+    wheel->onScroll = [this](const ScrollEvent& event) {
+        return isVisible() && isRunning() && scrollByNotches(event.notches);
+    };
+    addScrollListener(wheel);
     placeContainer();
     return true;
 }
@@ -51,6 +61,9 @@ TableView::~TableView() {
         listener->onTouchMoved = nullptr;
         listener->onTouchEnded = nullptr;
         listener->onTouchCancelled = nullptr;
+    }
+    for (ScrollListener* wheel : getScrollListeners()) {
+        wheel->onScroll = nullptr;
     }
 }
 
@@ -118,10 +131,10 @@ Vec2 TableView::getMaxContainerOffset() const {
     return {0, getViewSize().height - contentHeight() + maxScrollFromTop()};
 }
 
-void TableView::scrollBy(float dy) {
+bool TableView::scrollBy(float dy) {
     const float scrolled = std::clamp(scrollFromTop + dy, 0.0f, maxScrollFromTop());
     if (scrolled == scrollFromTop) {
-        return;
+        return false;
     }
     scrollFromTop = scrolled;
     placeContainer();
@@ -129,6 +142,34 @@ void TableView::scrollBy(float dy) {
     if (delegate != nullptr) {
         delegate->scrollViewDidScroll(this);
     }
+    return true;
+}
+
+float TableView::nextRowTop(float from, bool down) const {
+    // Within this of a row's top counts as at it.
+    constexpr float NEAR = 0.5f;
+    if (down) {
+        auto next = std::upper_bound(rowStarts.begin(), rowStarts.end(), from + NEAR);
+        return next != rowStarts.end() ? *next : contentHeight();
+    }
+    auto above = std::lower_bound(rowStarts.begin(), rowStarts.end(), from - NEAR);
+    return above != rowStarts.begin() ? *(above - 1) : 0.0f;
+}
+
+bool TableView::scrollByRows(int rows) {
+    float target = scrollFromTop;
+    for (int i = 0; i < std::abs(rows); ++i) {
+        target = std::clamp(nextRowTop(target, rows > 0), 0.0f, maxScrollFromTop());
+    }
+    return scrollBy(target - scrollFromTop);
+}
+
+bool TableView::scrollByPages(int pages) {
+    return scrollBy(static_cast<float>(pages) * getViewSize().height);
+}
+
+bool TableView::scrollByNotches(float notches) {
+    return std::isfinite(notches) && scrollBy(notches * WHEEL_NOTCH);
 }
 
 void TableView::placeContainer() {

@@ -24,6 +24,10 @@ class Touch;
 // behind the list reacts to scrolling. Moving the finger 7 units or more from where it went
 // down makes it a drag (the content follows the finger, held at both ends); a touch that ends
 // before that is a tap on the row under it, reported to the delegate.
+//
+// The wheel (ScrollDispatcher) and the owner's keys move the content as a drag does, held at
+// both ends: a wheel notch by WHEEL_NOTCH units, a row step to the next row's top (or back to
+// the row's top above), a page by the view's height.
 class TableView : public Node {
 public:
     enum class Direction { Vertical };
@@ -32,6 +36,8 @@ public:
 
     // A movement shorter than this is a tap, longer a drag.
     static constexpr float TAP_SLOP = 7.0f;
+    // How far one notch of the wheel scrolls.
+    static constexpr float WHEEL_NOTCH = 40.0f;
 
     static TableView* create(TableViewDataSource* dataSource, Size viewSize);
     bool init() override { return initWithViewSize(nullptr, {0, 0}); }
@@ -66,6 +72,13 @@ public:
     Vec2 getMaxContainerOffset() const;
     Node* getContainer() const { return container; }
 
+    // Positive towards the end of the content; each returns whether the content moved.
+    bool scrollByRows(int rows);
+    bool scrollByPages(int pages);
+    bool scrollByNotches(float notches);
+    // The distance scrolled from the content's top, from 0 to the content's height less the view's.
+    float getScrollFromTop() const { return scrollFromTop; }
+
     void beforeChildren(DrawList& list, const AffineTransform& world) const override;
     void afterChildren(DrawList& list, const AffineTransform& world) const override;
 
@@ -75,7 +88,9 @@ private:
     float contentHeight() const { return rowStarts.empty() ? 0.0f : rowStarts.back(); }
     float maxScrollFromTop() const;
     // Scrolls by a distance (positive moves the content up) and reports a real change.
-    void scrollBy(float dy);
+    bool scrollBy(float dy);
+    // The top of the row after (or before) the one at a distance from the content's top.
+    float nextRowTop(float from, bool down) const;
     void placeContainer();
     void refreshVisibleCells();
     void showCellAtIndex(ssize_t idx);

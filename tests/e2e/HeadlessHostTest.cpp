@@ -562,6 +562,34 @@ TEST_F(KeyboardHostTest, KeysAlonePlayAButtonLevelAndAKeypadLevel) {
     EXPECT_GT(saved.at("highscore1"), 0);
 }
 
+// The script's wheel and keys scroll the results list: the last row comes to the view's bottom.
+TEST_F(KeyboardHostTest, TheScriptsWheelScrollsTheResultsList) {
+    InteractiveHost host(path("data"));
+    ASSERT_TRUE(host.started());
+    keys(host, {"Return"});
+    ASSERT_TRUE(host.command("seconds 1.5"));
+    keys(host, {"Return", "Return"});
+    ASSERT_TRUE(host.command("seconds 1"));
+    keys(host, {"Escape"}); // the results of a level left at once: ten unanswered rows
+    ASSERT_TRUE(host.command("seconds 1.5"));
+    // A row's place in the scene as the dump gives it (cells have no size of their own): the
+    // last row's bottom meets the view's bottom (y 60) once the list is scrolled to its end.
+    auto rowBoxes = [&] {
+        EXPECT_TRUE(host.command("dump " + path("screen.json")));
+        return readFile(path("screen.json"));
+    };
+    const std::string atTheBottom = "\"type\":\"TableViewCell\",\"tag\":null,\"position\":[0,0]";
+    EXPECT_EQ(rowBoxes().find(atTheBottom), std::string::npos);
+    ASSERT_TRUE(host.command("wheel 2"));
+    ASSERT_TRUE(host.command("wheel 20")); // further than the list goes
+    EXPECT_NE(rowBoxes().find(atTheBottom), std::string::npos);
+    keys(host, {"PageUp", "Down"});
+    EXPECT_NE(rowBoxes().find("\"position\":[0,496],\"box\":[0,378,0,0]"), std::string::npos)
+        << "a row down from the top: the second row (at 496 in the content) at the view's top";
+    ASSERT_TRUE(host.command("quit"));
+    EXPECT_EQ(host.finish(), 0);
+}
+
 } // namespace
 
 namespace {

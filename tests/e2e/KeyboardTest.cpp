@@ -2,13 +2,13 @@
 #include "PlayHelpers.h"
 
 #include "engine/base/Array.h"
+#include "engine/core/KeyDispatcher.h"
+#include "engine/scene/FocusFrame.h"
 #include "engine/scene/MenuItem.h"
 #include "engine/scene/Scene.h"
 #include "game/RekenIntro.h"
 #include "game/RekenSelectLevel.h"
 #include "game/Status.h"
-#include "host/KeyboardHighlight.h"
-#include "host/KeyboardInput.h"
 
 namespace {
 
@@ -59,8 +59,11 @@ protected:
         }
         return nullptr;
     }
+    static const engine::FocusFrame* findHighlight() {
+        return engine::FocusFrame::find(engine::SceneManager::getInstance().getRunningScene());
+    }
     static const engine::Node* highlightTarget() {
-        const KeyboardHighlight* highlight = KeyboardHighlight::findInRunningScene();
+        const engine::FocusFrame* highlight = findHighlight();
         return highlight != nullptr && highlight->isShowing() ? highlight->getTarget() : nullptr;
     }
 
@@ -80,7 +83,7 @@ protected:
         ASSERT_NE(selection(), nullptr);
     }
 
-    KeyboardInput keyboard;
+    engine::KeyDispatcher& keyboard = engine::KeyDispatcher::getInstance();
 };
 
 TEST_F(KeyboardTest, KeysTypeOnTheKeypadByTheSameRulesAsTaps) {
@@ -205,7 +208,7 @@ TEST_F(KeyboardTest, DigitsChooseAnswerButtonsWhenTheKeyComesUp) {
 
 TEST_F(KeyboardTest, ArrowsMoveAHighlightOverTheAnswerButtonsAndReturnChoosesIt) {
     startLevel(1);
-    EXPECT_EQ(KeyboardHighlight::findInRunningScene(), nullptr) << "none until a key asks";
+    EXPECT_EQ(findHighlight(), nullptr) << "none until a key asks";
     const struct {
         const char* key;
         int highlighted;
@@ -215,10 +218,9 @@ TEST_F(KeyboardTest, ArrowsMoveAHighlightOverTheAnswerButtonsAndReturnChoosesIt)
         key(step.key);
         EXPECT_EQ(highlightTarget(), answerButton(step.highlighted));
     }
-    const engine::Node* frame = KeyboardHighlight::findInRunningScene();
+    const engine::FocusFrame* frame = findHighlight();
     const engine::Rect button = answerButton(1)->getBoundingBox();
-    EXPECT_TRUE(frame->getChildren()[0]->getBoundingBox().containsPoint(
-        {button.getMinX(), button.getMinY() - 3}))
+    EXPECT_TRUE(frame->getSides()[0].containsPoint({button.getMinX(), button.getMinY() - 3}))
         << "the frame runs just outside the button";
 
     Som* first = shownSom();

@@ -1,7 +1,10 @@
 #include "PlayHelpers.h"
 
 #include <algorithm>
+#include <functional>
 
+#include "engine/core/KeyDispatcher.h"
+#include "engine/core/ScrollDispatcher.h"
 #include "engine/scene/ImageMenuItem.h"
 #include "engine/scene/Menu.h"
 #include "engine/scene/Sprite.h"
@@ -105,6 +108,62 @@ TEST_F(ResultsListTest, TenRowsScrollInTheViewFirstAtTheTop) {
             << "reused row " << i;
     }
     EXPECT_EQ(shownRow(4).mark, "fout.png");
+}
+
+// A child on the keyboard or with a mouse reaches rows 7 to 10 as a drag does, and no further.
+TEST_F(ResultsListTest, TheWheelAndTheKeysScrollTheListToItsLastRowsAndNoFurther) {
+    finishLevel({});
+    auto key = [](const char* name) {
+        const bool taken = engine::KeyDispatcher::getInstance().keyDown(name);
+        engine::KeyDispatcher::getInstance().keyUp(name);
+        return taken;
+    };
+    auto wheel = [](float notches) {
+        return engine::ScrollDispatcher::getInstance().scroll(notches);
+    };
+    const struct {
+        const char* how;
+        std::function<bool()> toEnd;
+        std::function<bool()> further;
+        std::function<bool()> toTop;
+    } ways[] = {
+        {"Down, a row at a time",
+         [&] {
+             for (int i = 0; i < 4; ++i) {
+                 key("Down");
+             }
+             return true;
+         },
+         [&] { return key("Down"); }, [&] { return key("PageUp"); }},
+        {"Page Down", [&] { return key("PageDown"); }, [&] { return key("PageDown"); },
+         [&] {
+             for (int i = 0; i < 4; ++i) {
+                 key("Up");
+             }
+             return !key("Up");
+         }},
+        {"the wheel", [&] { return wheel(6); }, [&] { return wheel(1); },
+         [&] { return wheel(-10); }},
+    };
+    const engine::RefVector<Som>& sommen = results()->getSommen();
+    for (const auto& way : ways) {
+        SCOPED_TRACE(way.how);
+        ASSERT_TRUE(way.toEnd());
+        ASSERT_NE(table()->cellAtIndex(9), nullptr);
+        EXPECT_EQ(table()->cellAtIndex(9)->convertToWorldSpace({0, 0}), (engine::Vec2{0, 60}))
+            << "the last row at the bottom of the view";
+        for (ssize_t i = 6; i <= 9; ++i) {
+            EXPECT_EQ(shownRow(i), expectedRow(sommen.at(static_cast<std::size_t>(i)))) << i;
+        }
+        EXPECT_FALSE(way.further()) << "held at the end";
+        EXPECT_EQ(table()->cellAtIndex(9)->convertToWorldSpace({0, 0}), (engine::Vec2{0, 60}));
+        EXPECT_TRUE(way.toTop());
+        ASSERT_NE(table()->cellAtIndex(0), nullptr);
+        EXPECT_EQ(table()->cellAtIndex(0)->convertToWorldSpace({0, 62}), (engine::Vec2{0, 440}))
+            << "back at the top, and no further";
+        EXPECT_EQ(engine::SceneManager::getInstance().getPendingScene(), nullptr)
+            << "scrolling leaves the list where it is";
+    }
 }
 
 TEST_F(ResultsListTest, ButtonSlidesInAndLeadsToTheLevelSelection) {

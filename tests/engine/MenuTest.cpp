@@ -6,16 +6,20 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "engine/base/AutoreleasePool.h"
 #include "engine/base/Log.h"
+#include "engine/core/KeyDispatcher.h"
+#include "engine/core/KeyEvent.h"
 #include "engine/core/SceneManager.h"
 #include "engine/core/TouchDispatcher.h"
 #include "engine/core/TouchListener.h"
 #include "engine/core/View.h"
 #include "engine/render/DrawList.h"
+#include "engine/scene/FocusFrame.h"
 #include "engine/scene/ImageMenuItem.h"
 #include "engine/scene/Layer.h"
 #include "engine/scene/Menu.h"
@@ -67,6 +71,7 @@ protected:
     }
     void TearDown() override {
         TouchDispatcher::getInstance().reset();
+        KeyDispatcher::getInstance().reset();
         SceneManager::getInstance().reset();
         TextureCache::getInstance().removeAllTextures();
         Assets::getInstance().setSearchPaths({});
@@ -327,6 +332,100 @@ TEST_F(MenuTest, MenuTakenOutWhileHeldLetsGoAndTakesNewTouchesWhenBack) {
     began({160, 240});
     ended({160, 240});
     EXPECT_EQ(fired.size(), 1u);
+}
+
+// Keys press items as taps do: shown pressed while the key is down, fired when it comes up.
+TEST_F(MenuTest, ABoundKeyPressesItsItemUntilItComesUpAndOnlyWhereATapCould) {
+    menu->bindKey(KeyEvent::RETURN, button);
+    KeyDispatcher& keys = KeyDispatcher::getInstance();
+    ASSERT_TRUE(keys.keyDown(KeyEvent::RETURN));
+    EXPECT_EQ(button->getShownImageName(), "button_zwart.png");
+    EXPECT_TRUE(fired.empty());
+    keys.keyUp(KeyEvent::RETURN);
+    EXPECT_EQ(fired.size(), 1u);
+    EXPECT_EQ(button->getShownImageName(), "button.png");
+
+    EXPECT_FALSE(keys.keyDown(KeyEvent::ESCAPE)) << "an unbound key";
+    ASSERT_TRUE(keys.keyDown(KeyEvent::RETURN));
+    keys.cancel();
+    EXPECT_EQ(button->getShownImageName(), "button.png");
+    EXPECT_EQ(fired.size(), 1u) << "a cancelled key fires nothing";
+
+    const struct {
+        const char* what;
+        std::function<void(bool)> set;
+    } unreachable[] = {
+        {"hidden item", [this](bool on) { button->setVisible(!on); }},
+        {"disabled item", [this](bool on) { button->setEnabled(!on); }},
+        {"hidden layer", [this](bool on) { layer->setVisible(!on); }},
+        {"keys off", [this](bool on) { menu->setKeysEnabled(!on); }},
+    };
+    for (const auto& c : unreachable) {
+        SCOPED_TRACE(c.what);
+        c.set(true);
+        EXPECT_FALSE(keys.keyDown(KeyEvent::RETURN));
+        keys.keyUp(KeyEvent::RETURN);
+        c.set(false);
+    }
+    EXPECT_EQ(fired.size(), 1u);
+}
+
+TEST_F(MenuTest, FocusKeysMoveTheFrameOverTheItemsAndThePressKeyFiresTheFocusedOne) {
+    std::vector<Ref*> second, third;
+    ImageMenuItem* middle = makeButton({160, 200}, second);
+    ImageMenuItem* hidden = makeButton({160, 180}, third);
+    ImageMenuItem* last = makeButton({160, 160}, third);
+    for (ImageMenuItem* item : {middle, hidden, last}) {
+        menu->addChild(item);
+    }
+    hidden->setVisible(false); // passed over
+    menu->bindFocusKeys(KeyEvent::UP, KeyEvent::DOWN);
+    menu->bindPressFocusedKey(KeyEvent::RETURN);
+    KeyDispatcher& keys = KeyDispatcher::getInstance();
+    auto key = [&keys](const char* name) {
+        const bool taken = keys.keyDown(name);
+        keys.keyUp(name);
+        return taken;
+    };
+    EXPECT_FALSE(key(KeyEvent::RETURN)) << "nothing focused yet";
+    EXPECT_EQ(FocusFrame::find(scene), nullptr) << "no frame until a key asks";
+
+    const struct {
+        const char* key;
+        MenuItem* focused;
+    } steps[] = {{KeyEvent::UP, button}, // the first focus key starts at the first item
+                 {KeyEvent::DOWN, middle},
+                 {KeyEvent::DOWN, last},
+                 {KeyEvent::DOWN, last},
+                 {KeyEvent::UP, middle}};
+    for (const auto& step : steps) {
+        EXPECT_TRUE(key(step.key));
+        EXPECT_EQ(menu->getFocusedItem(), step.focused) << step.key;
+    }
+    const FocusFrame* frame = FocusFrame::find(scene);
+    ASSERT_NE(frame, nullptr);
+    // The frame lies just outside the item's box (x 140..180, y 190..210), drawn above it.
+    const Rect bottom = frame->getSides()[0];
+    EXPECT_EQ(bottom.origin, (Vec2{140 - 6, 190 - 6}));
+    EXPECT_EQ(bottom.size, (Size{40 + 12, 4}));
+    DrawList list;
+    SceneManager::getInstance().buildDrawList(list);
+    ASSERT_EQ(list.quads().size(), 3u + 4u) << "three items on show and the frame's four sides";
+    EXPECT_EQ(list.quads().back().texture, nullptr);
+    EXPECT_EQ(list.quads().back().color.r, FocusFrame::COLOUR.r);
+
+    ASSERT_TRUE(keys.keyDown(KeyEvent::RETURN));
+    EXPECT_EQ(middle->getShownImageName(), "button_zwart.png");
+    keys.keyUp(KeyEvent::RETURN);
+    EXPECT_EQ(second.size(), 1u);
+
+    middle->setVisible(false);
+    EXPECT_EQ(menu->getFocusedItem(), nullptr) << "no focus shows on a hidden item";
+    EXPECT_FALSE(frame->isShowing());
+    middle->setVisible(true);
+    menu->setKeysEnabled(false);
+    EXPECT_EQ(menu->getFocusedItem(), nullptr) << "keys off take the focus away";
+    EXPECT_FALSE(key(KeyEvent::DOWN));
 }
 
 } // namespace

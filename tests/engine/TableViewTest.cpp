@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <vector>
 
 #include "engine/core/SceneManager.h"
+#include "engine/core/ScrollDispatcher.h"
+#include "engine/core/ScrollListener.h"
 #include "engine/core/TouchDispatcher.h"
 #include "engine/core/TouchListener.h"
 #include "engine/scene/Layer.h"
@@ -214,6 +217,68 @@ TEST_F(TableViewTest, ReloadRefillsEveryShownRowFromReusedCells) {
     EXPECT_EQ(shownRows(), range(0, 3));
     EXPECT_FLOAT_EQ(topOnScreen(0), VIEW_TOP);
     EXPECT_EQ(rows.created, createdBefore) << "the old cells serve again";
+}
+
+// Rows, pages and wheel notches move the content as a drag would, never past either end.
+TEST_F(TableViewTest, RowsPagesAndTheWheelScrollWithinTheBounds) {
+    table->reloadData();
+    ScrollDispatcher& wheel = ScrollDispatcher::getInstance();
+    const struct {
+        const char* what;
+        std::function<bool()> step;
+        float scrolled; // 620 of content in a view of 380: 0 to 240
+    } steps[] = {
+        {"a row down", [&] { return table->scrollByRows(1); }, 62},
+        {"another", [&] { return table->scrollByRows(1); }, 124},
+        {"a notch back", [&] { return wheel.scroll(-1); }, 84},
+        {"a row down from between rows", [&] { return table->scrollByRows(1); }, 124},
+        {"a row up", [&] { return table->scrollByRows(-1); }, 62},
+        {"a notch back", [&] { return wheel.scroll(-1); }, 22},
+        {"a row up from between rows", [&] { return table->scrollByRows(-1); }, 0},
+        {"a row up at the top", [&] { return table->scrollByRows(-1); }, 0},
+        {"a notch back at the top", [&] { return wheel.scroll(-0.5f); }, 0},
+        {"a page down", [&] { return table->scrollByPages(1); }, 240},
+        {"a row down at the end", [&] { return table->scrollByRows(1); }, 240},
+        {"a notch on at the end", [&] { return wheel.scroll(3); }, 240},
+        {"a row up from the end", [&] { return table->scrollByRows(-1); }, 186},
+        {"a page up", [&] { return table->scrollByPages(-1); }, 0},
+        {"two and a half notches", [&] { return wheel.scroll(2.5f); }, 100},
+    };
+    float before = 0;
+    int scrolls = 0;
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.what);
+        EXPECT_EQ(step.step(), step.scrolled != before) << "says whether it moved";
+        EXPECT_FLOAT_EQ(table->getScrollFromTop(), step.scrolled);
+        scrolls += step.scrolled != before ? 1 : 0;
+        EXPECT_EQ(rows.scrolls, scrolls) << "the delegate hears each move, as of a drag";
+        before = step.scrolled;
+    }
+    table->scrollByPages(1);
+    EXPECT_EQ(shownRows(), (std::vector<ssize_t>{3, 4, 5, 6, 7, 8, 9})) << "the last rows";
+}
+
+TEST_F(TableViewTest, AWheelTurnTheTableCannotUseGoesToTheListenersBehind) {
+    table->reloadData();
+    int behind = 0;
+    ScrollListener* listener = ScrollListener::create();
+    listener->onScroll = [&behind](const ScrollEvent&) {
+        ++behind;
+        return true;
+    };
+    table->getParent()->addScrollListener(listener);
+    ScrollDispatcher& wheel = ScrollDispatcher::getInstance();
+    EXPECT_TRUE(wheel.scroll(1));
+    EXPECT_EQ(behind, 0);
+    table->setVisible(false);
+    EXPECT_TRUE(wheel.scroll(1));
+    EXPECT_EQ(behind, 1) << "a hidden table takes no turn";
+    table->setVisible(true);
+    rows.count = 3;
+    table->reloadData();
+    EXPECT_TRUE(wheel.scroll(1));
+    EXPECT_EQ(behind, 2) << "short content does not scroll";
+    EXPECT_EQ(table->getScrollFromTop(), 0);
 }
 
 } // namespace

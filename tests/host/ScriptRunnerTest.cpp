@@ -33,6 +33,10 @@ TEST(ScriptRunnerTest, ABadLineSaysWhy) {
         {"key F13", "unknown key 'F13'"},
         {"key return", "unknown key 'return'"},
         {"key Keypad  Eleven", "unknown key 'Keypad Eleven'"},
+        {"wheel", "wheel needs DY"},
+        {"wheel down", "'down' is not a number"},
+        {"wheel 1e6", "'1e6' is out of range"},
+        {"wheel 1 2", "wheel needs DY"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.line);
@@ -66,6 +70,7 @@ public:
     void touchUp(engine::Vec2 p) override { log << "up " << p.x << "," << p.y << ";"; }
     void keyDown(const std::string& name) override { log << "key down " << name << ";"; }
     void keyUp(const std::string& name) override { log << "key up " << name << ";"; }
+    void wheel(float notches) override { log << "wheel " << notches << ";"; }
     void enterBackground() override { log << "background;"; }
     void enterForeground() override { log << "foreground;"; }
     bool writeDump(const std::string& path, std::string& error) const override {
@@ -79,11 +84,11 @@ TEST(ScriptRunnerTest, CommandsReachTheHostAndAFailureStopsTheRun) {
     RecordingHost host;
     ScriptRunner runner(host, {});
     std::istringstream script("wait 2\nseconds 0.5\ntap 1 2\ndrag 0 0 10 20 2\nkey 7\n"
-                              "background\nforeground\ndump /nowhere/x\nwait 99\n");
+                              "wheel -1.5\nbackground\nforeground\ndump /nowhere/x\nwait 99\n");
     EXPECT_EQ(runner.run(script, "test", false), 1);
     EXPECT_EQ(host.log.str(), "frames 2;frames 30;down 1,2;frames 1;up 1,2;down 0,0;frames 1;"
                               "move 5,10;frames 1;move 10,20;up 10,20;key down 7;frames 1;"
-                              "key up 7;background;foreground;");
+                              "key up 7;wheel -1.5;background;foreground;");
     EXPECT_TRUE(runner.quitRequested()) << "nothing runs after a failed command";
 
     std::istringstream shot("screenshot /tmp/x.png\n");

@@ -299,7 +299,7 @@ test('the keyboard alone plays level 1', {timeout: 180000}, async (t) => {
     await page.goto(site.url);
     await page.waitForFunction(() => window.rekenReady === true, null, {timeout: READY_TIMEOUT_MS});
     await readConstants(page);
-    const highlightOn = (dump) => allNodes(dump).find((n) => n.type === 'KeyboardHighlight' && n.visible);
+    const highlightOn = (dump) => allNodes(dump).find((n) => n.type === 'FocusFrame' && n.visible);
 
     await player.waitForSettled('the start button', imageNode('startselectlevel.png', 'ImageMenuItem'));
     await page.keyboard.press('Enter');
@@ -353,6 +353,17 @@ test('the keyboard alone plays level 1', {timeout: 180000}, async (t) => {
     await player.waitForSettled('the results list', (dump) =>
       screenOf(dump) === 'RekenResult' && imageNode('startselectlevel.png', 'ImageMenuItem')(dump));
     await player.screenshot('keyboard-results');
+    // The wheel over the list and Page Up scroll it, as a drag does: the last row comes to the
+    // view's bottom (its place in the content is 0), then the first back to the top.
+    const rowAt = (y) => (dump) =>
+      allNodes(dump).find((n) => n.type === 'TableViewCell' && n.box[1] === y);
+    const list = allNodes(await player.dump()).find((n) => n.type === 'TableView');
+    const middle = await player.pointOf(list);
+    await page.mouse.move(middle.x, middle.y);
+    await page.mouse.wheel(0, 1000);
+    await player.waitFor('the last row at the bottom of the list', rowAt(60));
+    await page.keyboard.press('PageUp');
+    await player.waitFor('the first row at the top of the list', rowAt(378));
     await page.keyboard.press('Escape');
     await player.waitForSettled('level 2', (dump) => {
       const tile = levelTile(2)(dump);
