@@ -15,6 +15,7 @@ const {
   READY_TIMEOUT_MS, Player, imageNode, collectErrors, findChromium, QUIET_FLAGS, servePlainStatic, serveCleanUrls,
   temporaryFolder,
 } = require('./helpers.js');
+const {serve} = require('./server.js');
 
 const BUNDLE = process.env.REKEN_WEB_BUNDLE;
 const FOLDER = BUNDLE ? path.basename(BUNDLE) : '';
@@ -96,3 +97,32 @@ for (const host of HOSTS) {
       }
     });
 }
+
+// A slow link: the first visit shows a bar that fills as the bytes arrive, through the worker's
+// install and the asset package's download.
+test('the first visit on a slow link shows the bytes arriving', {timeout: 120000}, async () => {
+  const server = await serve(path.dirname(BUNDLE), {trickleMs: 40});
+  const browser = await chromium.launch({executablePath: findChromium(), args: QUIET_FLAGS});
+  try {
+    const context = await browser.newContext(PHONE);
+    await context.addInitScript(() => {
+      window.rekenBarValues = [];
+      document.addEventListener('DOMContentLoaded', () => {
+        const bar = document.getElementById('progress');
+        new MutationObserver(() => window.rekenBarValues.push(Number(bar.getAttribute('aria-valuenow'))))
+          .observe(bar, {attributes: true, attributeFilter: ['aria-valuenow']});
+      });
+    });
+    const page = await context.newPage();
+    await page.goto(`${server.url}${FOLDER}/`);
+    await page.waitForFunction(() => window.rekenReady === true, null, {timeout: READY_TIMEOUT_MS});
+    const values = await page.evaluate(() => window.rekenBarValues);
+    assert.ok(values.length >= 10, `the bar moved ${values.length} times: ${values}`);
+    assert.deepEqual(values, [...values].sort((a, b) => a - b), 'it never goes back');
+    assert.ok(values[0] < 20 && values[values.length - 1] >= 90, `from ${values[0]} to ${values[values.length - 1]}`);
+    await context.close();
+  } finally {
+    await browser.close();
+    await server.close();
+  }
+});

@@ -36,10 +36,21 @@ function encoded(file, bytes, acceptEncoding, cache) {
   return {body: cache.get(file), encoding: 'gzip'};
 }
 
+function trickle(response, body, delayMs, from = 0) {
+  const CHUNK = 64 * 1024;
+  if (delayMs <= 0 || body.length - from <= CHUNK) {
+    response.end(body.subarray(from));
+    return;
+  }
+  response.write(body.subarray(from, from + CHUNK));
+  setTimeout(() => trickle(response, body, delayMs, from + CHUNK), delayMs);
+}
+
 // Resolves to {url, sent(), close()} once the server listens; sent() counts the bytes written to
 // the sockets. With cacheSeconds the files may be kept by the browser that long (benchmarks of a
-// warm start); otherwise nothing is cached. With compress, bodies are compressed as above.
-function serve(folder, {cacheSeconds = 0, compress = false} = {}) {
+// warm start); otherwise nothing is cached. With compress, bodies are compressed as above. With
+// trickleMs, bodies go out 64 KiB at a time, trickleMs apart (a slow link).
+function serve(folder, {cacheSeconds = 0, compress = false, trickleMs = 0} = {}) {
   const root = path.resolve(folder);
   const gzipped = new Map();
   let sent = 0;
@@ -67,7 +78,7 @@ function serve(folder, {cacheSeconds = 0, compress = false} = {}) {
       }
       headers['Content-Length'] = body.length;
       response.writeHead(200, headers);
-      response.end(body);
+      trickle(response, body, trickleMs);
     });
   });
   server.on('connection', (socket) => {
