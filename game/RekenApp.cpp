@@ -2,12 +2,12 @@
 
 #include <string>
 
-#include "bridge/NativeUtils.h"
 #include "engine/base/Log.h"
 #include "engine/core/SceneManager.h"
 #include "engine/core/View.h"
 #include "engine/services/Assets.h"
 #include "engine/services/TextureCache.h"
+#include "game/GameServices.h"
 #include "game/RekenIntro.h"
 #include "game/ScreenImages.h"
 #include "game/Status.h"
@@ -84,7 +84,7 @@ bool RekenApp::applicationDidFinishLaunching() {
     engine::Assets::getInstance().setSearchPaths({folder});
 
     manager.runWithScene(RekenIntro::scene());
-    NativeUtils::initAd();
+    GameServices::current().initAd();
     return true;
 }
 
@@ -103,6 +103,11 @@ void RekenApp::applicationWillEnterForeground() {
 
 Status* RekenApp::getStatus() {
     return status;
+}
+
+Status* RekenApp::currentStatus() {
+    RekenApp* app = shared();
+    return app != nullptr ? app->getStatus() : nullptr;
 }
 
 const char* RekenApp::getTaalString() {

@@ -3,8 +3,6 @@
 #include <cstring>
 #include <string>
 
-#include "bridge/GameServiceIds.h"
-#include "bridge/NativeUtils.h"
 #include "engine/action/EaseBounceOut.h"
 #include "engine/action/MoveTo.h"
 #include "engine/action/RepeatForever.h"
@@ -22,6 +20,8 @@
 #include "engine/scene/TransitionFade.h"
 #include "engine/services/AudioEngine.h"
 #include "engine/services/TextureCache.h"
+#include "game/GameServiceIds.h"
+#include "game/GameServices.h"
 #include "game/PelmoraUtils.h"
 #include "game/RekenApp.h"
 #include "game/RekenSelectLevel.h"
@@ -53,7 +53,7 @@ RekenIntro::~RekenIntro() {
 }
 
 bool RekenIntro::init() {
-    NativeUtils::unlockAchievement(ACHIEVEMENT_TITLE_SCREEN);
+    GameServices::current().unlockAchievement(ACHIEVEMENT_TITLE_SCREEN);
     if (!initWithColor({10, 10, 10, 255})) {
         return false;
     }
@@ -163,11 +163,12 @@ void RekenIntro::addStartButton() {
 }
 
 void RekenIntro::addParticleStream() {
-    engine::ParticleSystem* stream = engine::ParticleSystem::create(STREAM_PARTICLES);
+    engine::ParticleSystemDef def = PelmoraUtils::INTRO_BACK;
+    def.totalParticles = STREAM_PARTICLES;
+    engine::ParticleSystem* stream = engine::ParticleSystem::create(def);
     if (stream == nullptr) {
         return;
     }
-    PelmoraUtils::configureIntroBack(stream);
     addChild(stream, 11);
 }
 
@@ -185,22 +186,22 @@ void RekenIntro::addPalmTree() {
 
 void RekenIntro::gameServicesSignIn(engine::Ref*) {
     log("NativeUtils::signIn() aangeroepen -- ");
-    NativeUtils::signIn();
+    GameServices::current().signIn();
 }
 
 void RekenIntro::androidLeaderBoard(engine::Ref*) {
     log("NativeUtils::showLeaderboards() aangeroepen -- ");
-    NativeUtils::showLeaderboards();
+    GameServices::current().showLeaderboards();
 }
 
 void RekenIntro::androidAchievement(engine::Ref*) {
     log("NativeUtils::showAchievements() aangeroepen -- ");
-    NativeUtils::showAchievements();
+    GameServices::current().showAchievements();
 }
 
 void RekenIntro::menuStartCallback(engine::Ref*) {
-    NativeUtils::signIn();
-    NativeUtils::unlockAchievement(ACHIEVEMENT_FIRST_START);
+    GameServices::current().signIn();
+    GameServices::current().unlockAchievement(ACHIEVEMENT_FIRST_START);
     engine::SceneManager::getInstance().replaceScene(
         engine::TransitionFade::create(0.5f, RekenSelectLevel::scene(), {0, 0, 0}));
     log("Fade klaar");

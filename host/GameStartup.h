@@ -8,6 +8,7 @@
 #include "engine/core/Application.h"
 #include "engine/services/AudioEngine.h"
 #include "engine/services/SettingsStore.h"
+#include "game/GameServices.h"
 #include "game/PracticeHistoryBackend.h"
 
 // What a host hands the start-up: where the assets are, its backends, the device's language and
@@ -17,6 +18,7 @@ struct StartupConfig {
     std::unique_ptr<engine::SettingsBackend> settings; // null: values stay in memory
     std::unique_ptr<engine::AudioBackend> audio;       // null: the recording default
     std::unique_ptr<PracticeHistoryBackend> history;   // null: answers are not kept
+    std::unique_ptr<GameServices> gameServices;        // null: the silent default
     std::string languageCode = "en";
     engine::Size frameSize{640, 960};
     // Called once, after the game said which context it wants and before it launches. May

@@ -8,11 +8,13 @@
 #include <string>
 #include <vector>
 
-#include "bridge/GameServiceIds.h"
+#include "android/JniGameServices.h"
 #include "engine/base/AutoreleasePool.h"
 #include "engine/base/Log.h"
 #include "engine/services/FileSettingsBackend.h"
 #include "engine/services/SettingsStore.h"
+#include "game/GameServiceIds.h"
+#include "game/LevelCatalogue.h"
 #include "game/Status.h"
 #include "tests/bridge/TestJvm.h"
 
@@ -33,12 +35,13 @@ std::string unlocked(const char* id) {
     return std::string("unlockAchievement(") + id + ")";
 }
 
-// A memory-only settings store with the given values, a recorder that has seen nothing, and the
-// log lines of the test.
+// A memory-only settings store with the given values, the Android host's game services over a
+// recorder that has seen nothing, and the log lines of the test.
 class StatusTest : public ::testing::Test {
 protected:
     void SetUp() override {
         TestJvm::takeJavaCalls();
+        GameServices::install(std::make_unique<JniGameServices>());
         store().reset();
         previousSink = engine::setLogSink(
             [this](engine::LogLevel, const std::string& line) { logLines.push_back(line); });
@@ -48,6 +51,7 @@ protected:
         engine::AutoreleasePool::getInstance().clear();
         engine::setLogSink(previousSink);
         store().reset();
+        GameServices::install(nullptr);
     }
 
     void storeValues(const Values& values) {
@@ -78,7 +82,7 @@ protected:
         return false;
     }
     static bool holdsAllLevelKeys(const Values& values) {
-        for (int i = 0; i < Status::kLevelCount; ++i) {
+        for (int i = 0; i < LevelCatalogue::LEVEL_COUNT; ++i) {
             if (values.count("highscore" + std::to_string(i)) == 0 ||
                 values.count("starsperlevel" + std::to_string(i)) == 0) {
                 return false;
@@ -322,7 +326,7 @@ TEST_F(StatusTest, TheLaunchCountStartsOverFromNothingAndStopsAtTheLargestInt) {
 
 TEST_F(StatusTest, TotalsStayAtTheLargestIntInsteadOfWrapping) {
     launch();
-    for (int level = 1; level <= Status::kLevelCount; ++level) {
+    for (int level = 1; level <= LevelCatalogue::LEVEL_COUNT; ++level) {
         status->setHighScoreLevel(level, INT_MAX - level);
         status->setAantalStarsLevel(level, INT_MAX);
     }
@@ -393,7 +397,7 @@ TEST_F(StatusFileTest, ProgressAndTheLaunchCountSurviveLaunches) {
 TEST_F(StatusFileTest, AFileWithEveryStarCountAtTheLargestIntShowsFullStars) {
     // A file with a valid checksum, as a corrupted but resealed file would be.
     Values stored = {{"status.aantalkeergestart", 2}, {"unlocklevel", 90}};
-    for (int i = 0; i < Status::kLevelCount; ++i) {
+    for (int i = 0; i < LevelCatalogue::LEVEL_COUNT; ++i) {
         stored["highscore" + std::to_string(i)] = 0;
         stored["starsperlevel" + std::to_string(i)] = INT_MAX;
     }
