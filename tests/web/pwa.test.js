@@ -14,7 +14,7 @@ const {
   READY_TIMEOUT_MS, STEP_TIMEOUT_MS, Player, imageNode, levelTile, onScreen, collectErrors, answerLevel, screenOf,
   findChromium, QUIET_FLAGS, servePlainStatic, temporaryFolder, servedFiles, writeBuild,
 } = require('./helpers.js');
-const {touchLockdown, tryToMovePage} = require('./touch.js');
+const {touchLockdown, tryToMovePage, pinchAboveCanvas} = require('./touch.js');
 
 const BUNDLE = process.env.REKEN_WEB_BUNDLE;
 const SUB_PATH = BUNDLE ? path.basename(BUNDLE) + '/' : '';
@@ -98,6 +98,16 @@ test('the bundle from a sub-path is installable, and plays offline on a phone by
         }, icon.src);
         assert.equal(size, icon.sizes, icon.src);
       }
+      // The report from the installed app: a shortcut, and a link on the page beside the canvas.
+      assert.deepEqual(manifest.shortcuts.map((shortcut) => [shortcut.name, new URL(shortcut.url, url).href]),
+        [['Report', url + 'report.html']]);
+      const link = await page.evaluate(() => {
+        const box = (element) => element.getBoundingClientRect();
+        const [a, canvas] = [box(document.getElementById('report-link')), box(document.getElementById('canvas'))];
+        return {href: document.getElementById('report-link').href, clear: a.top >= canvas.bottom, height: a.height,
+          size: parseFloat(getComputedStyle(document.getElementById('report-link')).fontSize)};
+      });
+      assert.deepEqual(link, {href: url + 'report.html', clear: true, height: 24, size: 14});
       const purposes = manifest.icons.map((icon) => `${icon.sizes} ${icon.purpose || 'any'}`);
       for (const wanted of ['192x192 any', '512x512 any', '512x512 maskable']) {
         assert.ok(purposes.includes(wanted), `an icon ${wanted}`);
@@ -149,6 +159,9 @@ test('the bundle from a sub-path is installable, and plays offline on a phone by
       await player.waitFor('the results list', (dump) => screenOf(dump) === 'RekenResult');
       const session = await context.newCDPSession(page);
       assert.deepEqual(await tryToMovePage(page, session), {scrollX: 0, scrollY: 0, scale: 1, reloaded: false});
+      // Outside the canvas two fingers zoom the page, for those who need it.
+      const scale = await pinchAboveCanvas(page, session);
+      assert.ok(scale > 1.2, `the page zoomed to ${scale}`);
       await session.detach();
     });
 

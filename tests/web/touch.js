@@ -80,4 +80,16 @@ async function tryToMovePage(page, session) {
   }));
 }
 
-module.exports = {touchLockdown, tryToMovePage, touchPath};
+// Two fingers pinching open in the margin above the canvas: the page's scale afterwards (above
+// 1 where the page lets itself be zoomed there).
+async function pinchAboveCanvas(page, session) {
+  const {width, y} = await page.evaluate(() => ({
+    width: window.innerWidth, y: document.getElementById('canvas').getBoundingClientRect().top / 2,
+  }));
+  const x = width / 2;
+  await touchPath(session, page, line([[x - 20, y], [x + 20, y]], [[x - 150, y], [x + 150, y]], 20));
+  await page.waitForTimeout(500);
+  return page.evaluate(() => (window.visualViewport ? window.visualViewport.scale : 1));
+}
+
+module.exports = {touchLockdown, tryToMovePage, touchPath, pinchAboveCanvas};
