@@ -50,6 +50,10 @@ public:
     bool screenshot(const std::string& path, std::string& error);
 
     bool isQuitRequested() const { return quitRequested; }
+    // Frames drawn and swapped; a frame equal to the one on the screen is not.
+    long getFramesShown() const { return framesShown; }
+    // Shows the message box about a failed save, if there was one and it was not shown yet.
+    void noticeFailedSave();
     const std::string& getDataDir() const { return dataDir; }
 
 private:
@@ -59,12 +63,18 @@ private:
     bool openWindow(const engine::GLContextAttrs& attrs, engine::Size& frame, std::string& error);
     bool makeContext();
     void frame();
+    // The window's drawable outside the game's frame, in the sea's colour.
+    void drawBands();
+    // The frame's place in the drawable, for the renderer; after a size change.
+    void placeFrame();
+    static engine::Size gameShape();
     void waitForNextFrame();
     void pumpEvents(bool acceptInput);
     void handleEvent(const SDL_Event& event, bool acceptInput);
     void handleWindowEvent(const SDL_WindowEvent& event);
     void handleInput(const SDL_Event& event);
     void handleKey(const SDL_KeyboardEvent& event);
+    static void largestDisplay(int& width, int& height);
     void restoreWindowState();
     void rememberWindowState();
     void setWindowIcon();
@@ -97,6 +107,9 @@ private:
     // For the start-up line: when start began, when the window could draw, the first frame.
     std::chrono::steady_clock::time_point startedAt, windowReadyAt;
     bool firstFrameShown = false;
+    bool saveFailureShown = false;
+    long framesShown = 0;
+    long framesTicked = 0;
     bool mouseDown = false;
     engine::Vec2 lastMousePixel;
     std::map<SDL_FingerID, int> fingers;

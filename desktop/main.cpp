@@ -79,6 +79,10 @@ int main(int argc, char** argv) {
     case CommandLine::Result::Run:
         break;
     }
+    if (options.version) {
+        std::printf("%s\n", DesktopOptions::versionLine().c_str());
+        return 0;
+    }
     if (options.report) {
         return writeReport(options);
     }
@@ -102,6 +106,7 @@ int main(int argc, char** argv) {
         status = runner.runFile(options.script);
     }
     host.shutdown();
+    host.noticeFailedSave();
     if (SaveWatch::failedSaves() > 0) {
         std::fprintf(stderr, "rekeneiland: the progress could not be saved in %s\n",
                      host.getDataDir().c_str());

@@ -25,6 +25,10 @@ public:
                    double& target, double min, double max);
     // "WxH" with both sides 1..MAX_SIDE.
     void addSize(const std::string& name, const std::string& help, int& width, int& height);
+    // "WxH" of at least minWidth x minHeight (sides up to MAX_SIDE); a refusal says the option
+    // takes what accepted says.
+    void addSize(const std::string& name, const std::string& help, int& width, int& height,
+                 int minWidth, int minHeight, const std::string& accepted);
     void addFlag(const std::string& name, const std::string& help, bool& target);
     // A flag that may be followed by a value ("--report" or "--report FILE").
     void addFlagWithOptionalText(const std::string& name, const std::string& valueName,
