@@ -23,8 +23,10 @@
 #include "engine/services/FileSettingsBackend.h"
 #include "engine/services/Image.h"
 #include "host/AssetFolder.h"
+#include "host/ChildCommands.h"
 #include "host/GameStartup.h"
 #include "host/HostEnvironment.h"
+#include "host/LocalGameServices.h"
 #include "host/OutputFile.h"
 #include "host/PngWriter.h"
 #include "host/SaveWatch.h"
@@ -83,7 +85,13 @@ bool DesktopHost::prepareDataDir(std::string& error) {
         error = "no data folder: HOME is not set; give one with --data-dir DIR";
         return false;
     }
-    return dataFolder.open(dataDir, error);
+    if (!dataFolder.open(dataDir, error)) {
+        return false;
+    }
+    // Several children and no --child: here the picker will ask who is playing.
+    const int status = ChildCommands::folderToPlay(options.children, dataDir, childDir, error);
+    failureStatus = status != 0 ? status : 1;
+    return status == 0;
 }
 
 std::string DesktopHost::chooseLanguage() const {
@@ -198,11 +206,12 @@ bool DesktopHost::start(std::string& error) {
         engine::logWarning("%s", warning.c_str());
     }
     config.languageCode = chooseLanguage();
-    config.history = SqliteHistory::openForGame(dataDir);
+    config.history = SqliteHistory::openForGame(childDir);
+    config.gameServices = std::make_unique<LocalGameServices>(childDir);
     AlsaMessages::sendToLog();
     config.audio = SdlAudioBackend::open();
     config.settings =
-        std::make_unique<SaveWatch>(std::make_unique<engine::FileSettingsBackend>(dataDir));
+        std::make_unique<SaveWatch>(std::make_unique<engine::FileSettingsBackend>(childDir));
     // The frame the window will most likely have, for the game's first choice of images.
     const WindowCoordinates::Viewport expected = WindowCoordinates::viewportFor(
         {static_cast<float>(options.windowWidth), static_cast<float>(options.windowHeight)},
@@ -290,7 +299,7 @@ void DesktopHost::noticeFailedSave() {
     }
     saveFailureShown = true;
     // SDL's box does not wrap lines: they are broken here.
-    const std::string text = "Rekeneiland could not save the progress in the folder\n" + dataDir +
+    const std::string text = "Rekeneiland could not save the progress in the folder\n" + childDir +
                              "\n\nWhat is played now is not kept.\n"
                              "Make sure that folder can be written to: free some disk space,\n"
                              "or give it back its write permission. Or start Rekeneiland\n"
@@ -503,7 +512,7 @@ void DesktopHost::largestDisplay(int& width, int& height) {
 void DesktopHost::restoreWindowState() {
     windowState = {options.windowWidth, options.windowHeight, false};
     WindowState remembered;
-    const bool restored = !options.sizeGiven && WindowState::load(dataDir, remembered);
+    const bool restored = !options.sizeGiven && WindowState::load(childDir, remembered);
     if (restored) {
         windowState = remembered;
     }
@@ -532,7 +541,7 @@ void DesktopHost::rememberWindowState() {
     }
     windowState.fullScreen = isFullScreen();
     std::string error;
-    if (!windowState.save(dataDir, error)) {
+    if (!windowState.save(childDir, error)) {
         engine::logWarning("Desktop: the window's size is not remembered: %s", error.c_str());
     }
 }
