@@ -206,7 +206,12 @@ bool DesktopHost::start(std::string& error) {
         engine::logWarning("%s", warning.c_str());
     }
     config.languageCode = chooseLanguage();
-    config.history = SqliteHistory::openForGame(childDir);
+    std::unique_ptr<SqliteHistory> history = SqliteHistory::openForGame(childDir);
+    if (options.practice) {
+        config.practiceFrom =
+            history != nullptr ? history->answers() : std::vector<PracticeAnswer>{};
+    }
+    config.history = std::move(history);
     config.gameServices = std::make_unique<LocalGameServices>(childDir);
     AlsaMessages::sendToLog();
     config.audio = SdlAudioBackend::open();

@@ -68,7 +68,12 @@ bool HeadlessHost::start(std::string& error) {
     SaveWatch::resetCount();
     config.settings =
         std::make_unique<SaveWatch>(std::make_unique<engine::FileSettingsBackend>(childDir));
-    config.history = SqliteHistory::openForGame(childDir);
+    std::unique_ptr<SqliteHistory> history = SqliteHistory::openForGame(childDir);
+    if (options.practice) {
+        config.practiceFrom =
+            history != nullptr ? history->answers() : std::vector<PracticeAnswer>{};
+    }
+    config.history = std::move(history);
     config.gameServices = std::make_unique<LocalGameServices>(childDir);
     config.languageCode = options.language;
     config.frameSize = {static_cast<float>(options.frameWidth),

@@ -11,6 +11,7 @@
 #include "engine/services/SettingsStore.h"
 #include "game/NativeEntry.h"
 #include "game/PracticeHistory.h"
+#include "game/PracticeRound.h"
 
 namespace {
 
@@ -34,6 +35,7 @@ void freeGame(bool keepWaitingApplication) {
     engine::AutoreleasePool::getInstance().clear();
     engine::SettingsStore::getInstance().reset();
     PracticeHistory::getInstance().setBackend(nullptr);
+    PracticeRound::getInstance().clear();
     GameServices::install(nullptr);
 }
 
@@ -52,6 +54,9 @@ void registerBackends(StartupConfig& config) {
     }
     PracticeHistory::getInstance().setBackend(std::move(config.history));
     GameServices::install(std::move(config.gameServices));
+    if (config.practiceFrom) {
+        PracticeRound::getInstance().request(std::move(*config.practiceFrom));
+    }
 }
 
 void createView(engine::Size frameSize) {

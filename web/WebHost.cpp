@@ -7,6 +7,8 @@
 #include <cmath>
 #include <cstdlib>
 #include <memory>
+#include <optional>
+#include <vector>
 
 #include "engine/base/Log.h"
 #include "engine/core/KeyDispatcher.h"
@@ -15,11 +17,14 @@
 #include "engine/core/TouchDispatcher.h"
 #include "engine/core/View.h"
 #include "engine/services/TextureCache.h"
+#include "game/PracticeRound.h"
+#include "game/RekenApp.h"
 #include "host/GameStartup.h"
 #include "web/BrowserImageDecoder.h"
 #include "web/DurableSettingsBackend.h"
 #include "web/IndexedDbHistoryBackend.h"
 #include "web/LocalStorageSettingsBackend.h"
+#include "web/ReportInput.h"
 #include "web/WebAudioBackend.h"
 
 extern "C" {
@@ -29,6 +34,8 @@ void rekenPageFirstFrame();
 int rekenPageStartFrame(int* width, int* height);
 void rekenPageLog(int level, const char* text);
 void rekenStorageAskPersistence();
+char* rekenPracticeHistory();
+void rekenPageShowNotice(const char* text, double seconds);
 }
 
 namespace {
@@ -49,6 +56,17 @@ std::string browserLanguage() {
     std::string code = language != nullptr ? language : "en";
     std::free(language);
     return code;
+}
+
+// The answers of the history when the page asked for a practice round (./?practice).
+std::optional<std::vector<PracticeAnswer>> practiceAsked() {
+    char* lines = rekenPracticeHistory();
+    if (lines == nullptr) {
+        return std::nullopt;
+    }
+    std::vector<PracticeAnswer> answers = ReportInput::parse(lines).answers;
+    std::free(lines);
+    return answers;
 }
 
 } // namespace
@@ -149,6 +167,9 @@ bool WebHost::start(std::string& error) {
         SETTINGS_PREFIX, std::make_unique<LocalStorageSettingsBackend>(SETTINGS_PREFIX));
     config.audio = std::make_unique<WebAudioBackend>();
     config.history = std::make_unique<IndexedDbHistoryBackend>();
+    config.practiceFrom = practiceAsked();
+    const bool practice = config.practiceFrom.has_value();
+    const std::string language = config.languageCode;
     config.makeContext = [this](const engine::GLContextAttrs& attrs, engine::Size&,
                                 std::string& failure) { return createContext(attrs, failure); };
     rekenStorageAskPersistence();
@@ -156,6 +177,10 @@ bool WebHost::start(std::string& error) {
     engine::TextureCache::getInstance().setAheadDecoder(std::make_unique<BrowserImageDecoder>());
     if (GameStartup::start(std::move(config), error) == nullptr) {
         return false;
+    }
+    if (practice && PracticeRound::getInstance().getFacts().empty()) {
+        rekenPageShowNotice(PracticeRound::noticeText(RekenApp::taalStringFor(language)),
+                            PracticeRound::NOTICE_SECONDS);
     }
 
     rekenPageInstallInput();
