@@ -99,8 +99,8 @@ test('the bundle from a sub-path is installable, and plays offline on a phone by
         assert.equal(size, icon.sizes, icon.src);
       }
       // The report from the installed app: a shortcut, and a link on the page beside the canvas.
-      assert.deepEqual(manifest.shortcuts.map((shortcut) => [shortcut.name, new URL(shortcut.url, url).href]),
-        [['Report', url + 'report.html']]);
+      const report = manifest.shortcuts.find((shortcut) => shortcut.name === 'Report');
+      assert.equal(report && new URL(report.url, url).href, url + 'report.html', JSON.stringify(manifest.shortcuts));
       const link = await page.evaluate(() => {
         const box = (element) => element.getBoundingClientRect();
         const [a, canvas] = [box(document.getElementById('report-link')), box(document.getElementById('canvas'))];

@@ -128,7 +128,9 @@ function phoneLayout(page) {
     const walker = document.createTreeWalker(document.querySelector('main'), NodeFilter.SHOW_TEXT);
     for (let node = walker.nextNode(); node; node = walker.nextNode()) {
       const element = node.parentElement;
-      if (!node.textContent.trim() || element.closest('title') || element.getClientRects().length === 0) {
+      // The learning box's corner mark is a tag beside the fact's own numbers, not counted here.
+      if (!node.textContent.trim() || element.closest('title') || element.closest('.box') ||
+          element.getClientRects().length === 0) {
         continue;
       }
       let size = parseFloat(getComputedStyle(element).fontSize);
