@@ -20,6 +20,11 @@ constexpr float DESIGN_HEIGHT = 480;
 constexpr float LARGE_RESOURCE_WIDTH = 640;
 constexpr float SMALL_RESOURCE_WIDTH = 320;
 constexpr float HD_MIN_FRAME_HEIGHT = 480;
+
+std::function<engine::Scene*()>& firstScreen() {
+    static std::function<engine::Scene*()> make;
+    return make;
+}
 } // namespace
 
 RekenApp::RekenApp() = default;
@@ -31,6 +36,10 @@ RekenApp::~RekenApp() {
 
 RekenApp* RekenApp::shared() {
     return static_cast<RekenApp*>(engine::Application::current());
+}
+
+void RekenApp::setFirstScreen(std::function<engine::Scene*()> make) {
+    firstScreen() = std::move(make);
 }
 
 void RekenApp::initGLContextAttrs() {
@@ -83,7 +92,7 @@ bool RekenApp::applicationDidFinishLaunching() {
     manager.setContentScaleFactor(resourceWidth / DESIGN_WIDTH);
     engine::Assets::getInstance().setSearchPaths({folder});
 
-    manager.runWithScene(RekenIntro::scene());
+    manager.runWithScene(firstScreen() ? firstScreen()() : RekenIntro::scene());
     NativeUtils::initAd();
     return true;
 }

@@ -22,6 +22,7 @@
 #include "engine/scene/TransitionFade.h"
 #include "engine/services/AudioEngine.h"
 #include "engine/services/TextureCache.h"
+#include "game/GameServices.h"
 #include "game/PelmoraUtils.h"
 #include "game/RekenApp.h"
 #include "game/RekenSelectLevel.h"
@@ -199,7 +200,7 @@ void RekenIntro::androidAchievement(engine::Ref*) {
 }
 
 void RekenIntro::menuStartCallback(engine::Ref*) {
-    NativeUtils::signIn();
+    GameServices::current().signInFromStart();
     NativeUtils::unlockAchievement(ACHIEVEMENT_FIRST_START);
     engine::SceneManager::getInstance().replaceScene(
         engine::TransitionFade::create(0.5f, RekenSelectLevel::scene(), {0, 0, 0}));

@@ -357,7 +357,7 @@ mergeInto(LibraryManager.library, {
       var names = {
         Enter: 'Return', NumpadEnter: 'Keypad Enter', Backspace: 'Backspace', Delete: 'Delete',
         Escape: 'Escape', ArrowUp: 'Up', ArrowDown: 'Down', ArrowLeft: 'Left',
-        ArrowRight: 'Right', PageUp: 'PageUp', PageDown: 'PageDown',
+        ArrowRight: 'Right', PageUp: 'PageUp', PageDown: 'PageDown', BrowserBack: 'AC Back',
       };
       return names[code] || (code ? '' : names[event.key] || '');
     }
