@@ -21,9 +21,12 @@
 #include "engine/services/AudioEngine.h"
 #include "engine/services/FileSettingsBackend.h"
 #include "engine/services/Image.h"
+#include "game/GameServices.h"
 #include "host/AssetFolder.h"
+#include "host/ChildCommands.h"
 #include "host/GameStartup.h"
 #include "host/HostEnvironment.h"
+#include "host/LocalGameServices.h"
 #include "host/OutputFile.h"
 #include "host/PngWriter.h"
 #include "host/SaveWatch.h"
@@ -60,6 +63,7 @@ DesktopHost::DesktopHost(DesktopOptions hostOptions) : options(std::move(hostOpt
 
 DesktopHost::~DesktopHost() {
     shutdown();
+    GameServices::install(nullptr);
     if (context != nullptr) {
         renderer.shutdown();
         SDL_GL_DeleteContext(context);
@@ -80,7 +84,13 @@ bool DesktopHost::prepareDataDir(std::string& error) {
         error = "no data folder: HOME is not set; give one with --data-dir DIR";
         return false;
     }
-    return dataFolder.open(dataDir, error);
+    if (!dataFolder.open(dataDir, error)) {
+        return false;
+    }
+    // Several children and no --child: here the picker will ask who is playing.
+    const int status = ChildCommands::folderToPlay(options.children, dataDir, childDir, error);
+    failureStatus = status != 0 ? status : 1;
+    return status == 0;
 }
 
 std::string DesktopHost::chooseLanguage() const {
@@ -185,10 +195,11 @@ bool DesktopHost::start(std::string& error) {
     engine::log("Desktop: assets from %s", assetsRoot.c_str());
     restoreWindowState();
     config.languageCode = chooseLanguage();
-    config.history = SqliteHistory::openForGame(dataDir);
+    config.history = SqliteHistory::openForGame(childDir);
+    GameServices::install(std::make_unique<LocalGameServices>(childDir));
     config.audio = SdlAudioBackend::open();
     config.settings =
-        std::make_unique<SaveWatch>(std::make_unique<engine::FileSettingsBackend>(dataDir));
+        std::make_unique<SaveWatch>(std::make_unique<engine::FileSettingsBackend>(childDir));
     config.frameSize = {static_cast<float>(options.windowWidth),
                         static_cast<float>(options.windowHeight)};
     config.makeContext = [this](const engine::GLContextAttrs& attrs, engine::Size& frame,
@@ -403,7 +414,7 @@ void DesktopHost::cancelTouches() {
 void DesktopHost::restoreWindowState() {
     windowState = {options.windowWidth, options.windowHeight, false};
     WindowState remembered;
-    if (options.sizeGiven || !WindowState::load(dataDir, remembered)) {
+    if (options.sizeGiven || !WindowState::load(childDir, remembered)) {
         return;
     }
     SDL_Rect usable{0, 0, 0, 0};
@@ -423,7 +434,7 @@ void DesktopHost::rememberWindowState() {
     }
     windowState.fullScreen = isFullScreen();
     std::string error;
-    if (!windowState.save(dataDir, error)) {
+    if (!windowState.save(childDir, error)) {
         engine::logWarning("Desktop: the window's size is not remembered: %s", error.c_str());
     }
 }

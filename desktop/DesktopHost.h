@@ -28,8 +28,10 @@ public:
     DesktopHost& operator=(const DesktopHost&) = delete;
 
     // Finds the assets and the data folder, opens the window and its GL context and starts the
-    // game through the shared start-up. False with a message for the player.
+    // game through the shared start-up. False with a message for the player, and the exit
+    // status the run should end with.
     bool start(std::string& error);
+    int startFailureStatus() const { return failureStatus; }
     // Plays until the window is closed.
     void run();
     // Saves the progress as going to the background does (once, on the way out).
@@ -50,7 +52,8 @@ public:
     bool screenshot(const std::string& path, std::string& error);
 
     bool isQuitRequested() const { return quitRequested; }
-    const std::string& getDataDir() const { return dataDir; }
+    // The playing child's folder: the data folder itself while it has one child.
+    const std::string& getDataDir() const { return childDir; }
 
 private:
     bool prepareDataDir(std::string& error);
@@ -81,6 +84,8 @@ private:
     DataFolder dataFolder;
     WindowCoordinates coordinates;
     std::string dataDir;
+    std::string childDir;
+    int failureStatus = 1;
     std::string assetsRoot;
     // The size the window has when not full screen, and whether it is full screen.
     WindowState windowState;

@@ -23,6 +23,7 @@ CommandLine table(DesktopOptions& o) {
                                  "write the practice report to FILE (default: report.html in the "
                                  "data folder), print its path, open it in the browser and quit",
                                  o.report, o.reportFile);
+    o.children.addTo(line);
     return line;
 }
 
@@ -36,7 +37,10 @@ std::string DesktopOptions::usage() {
 CommandLine::Result DesktopOptions::parse(int argc, const char* const* argv, std::string& error) {
     // A size of 0 is refused on the command line, so it marks "not given".
     windowWidth = windowHeight = 0;
-    const CommandLine::Result result = table(*this).parse(argc, argv, error);
+    CommandLine::Result result = table(*this).parse(argc, argv, error);
+    if (result == CommandLine::Result::Run) {
+        result = children.check(report || !script.empty(), error);
+    }
     sizeGiven = windowWidth != 0;
     if (!sizeGiven) {
         windowWidth = DEFAULT_WIDTH;

@@ -8,6 +8,7 @@
 
 #include "desktop/DesktopHost.h"
 #include "desktop/DesktopOptions.h"
+#include "host/ChildCommands.h"
 #include "host/HistoryExport.h"
 #include "host/HostEnvironment.h"
 #include "host/SaveWatch.h"
@@ -38,12 +39,34 @@ void openInBrowser(const std::string& path) {
     ::waitpid(child, &status, 0);
 }
 
-int writeReport(const DesktopOptions& options) {
-    const std::string dataDir =
-        options.dataDir.empty() ? HostEnvironment::defaultDataDir() : options.dataDir;
-    if (dataDir.empty()) {
+std::string dataFolderOf(const DesktopOptions& options) {
+    return options.dataDir.empty() ? HostEnvironment::defaultDataDir() : options.dataDir;
+}
+
+int changeChildren(const DesktopOptions& options) {
+    const std::string root = dataFolderOf(options);
+    if (root.empty()) {
         std::fprintf(stderr, "rekeneiland: no data folder: HOME is not set; give --data-dir\n");
         return 1;
+    }
+    std::string error;
+    const int status = ChildCommands::run(options.children, root, stdout, error);
+    if (status != 0) {
+        std::fprintf(stderr, "rekeneiland: %s\n", error.c_str());
+    }
+    return status;
+}
+
+int writeReport(const DesktopOptions& options) {
+    const std::string root = dataFolderOf(options);
+    if (root.empty()) {
+        std::fprintf(stderr, "rekeneiland: no data folder: HOME is not set; give --data-dir\n");
+        return 1;
+    }
+    std::string error, dataDir;
+    if (const int status = ChildCommands::folderToRead(options.children, root, dataDir, error)) {
+        std::fprintf(stderr, "rekeneiland: %s\n", error.c_str());
+        return status;
     }
     std::string path = options.reportFile;
     if (path.empty()) {
@@ -51,7 +74,6 @@ int writeReport(const DesktopOptions& options) {
         std::filesystem::create_directories(dataDir, ignored);
         path = dataDir + "/" + HistoryExport::REPORT_FILE;
     }
-    std::string error;
     if (!HistoryExport::writeReport(dataDir, path, error)) {
         std::fprintf(stderr, "rekeneiland: %s\n", error.c_str());
         return 1;
@@ -79,6 +101,9 @@ int main(int argc, char** argv) {
     case CommandLine::Result::Run:
         break;
     }
+    if (options.children.changes() > 0) {
+        return changeChildren(options);
+    }
     if (options.report) {
         return writeReport(options);
     }
@@ -90,7 +115,7 @@ int main(int argc, char** argv) {
     DesktopHost host(options);
     if (!host.start(error)) {
         std::fprintf(stderr, "rekeneiland: %s\n", error.c_str());
-        return 1;
+        return host.startFailureStatus();
     }
     int status = 0;
     if (options.script.empty()) {

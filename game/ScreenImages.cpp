@@ -24,11 +24,12 @@ std::vector<std::string> ScreenImages::title(const std::string& taal) {
 }
 
 std::vector<std::string> ScreenImages::afterTitle(const std::string& taal) {
-    return {// the play screen, its score bar and keypad
-            "ravie70_0.png", "ravie35_0.png", "scoreback.png", "keyboardback.png", "keynumber.png",
-            "exit1.png", "exit2.png", "key0.png", "key1.png", "key2.png", "key3.png", "key4.png",
-            "key5.png", "key6.png", "key7.png", "key8.png", "key9.png", "keycancel.png",
-            "keyok.png",
+    return {// the play screen, its score bar and keypad; the fonts load their accented letters'
+            // page with them
+            "ravie70_0.png", "ravie70_1.png", "ravie35_0.png", "ravie35_1.png", "scoreback.png",
+            "keyboardback.png", "keynumber.png", "exit1.png", "exit2.png", "key0.png", "key1.png",
+            "key2.png", "key3.png", "key4.png", "key5.png", "key6.png", "key7.png", "key8.png",
+            "key9.png", "keycancel.png", "keyok.png",
             // the level selection
             "levelback.png", "menu.png", "menu_zwart.png", "vorigepagina.png", "volgendepagina.png",
             "pagina.png", "paginazwart.png", "levelschild.png", "levelschildzwart.png",

@@ -11,8 +11,11 @@
 #include "engine/core/TouchDispatcher.h"
 #include "engine/core/View.h"
 #include "engine/services/FileSettingsBackend.h"
+#include "game/GameServices.h"
 #include "host/AssetFolder.h"
+#include "host/ChildCommands.h"
 #include "host/GameStartup.h"
+#include "host/LocalGameServices.h"
 #include "host/OutputFile.h"
 #include "host/SaveWatch.h"
 #include "host/SqliteHistory.h"
@@ -25,6 +28,7 @@ HeadlessHost::HeadlessHost(HeadlessOptions hostOptions) : options(std::move(host
 
 HeadlessHost::~HeadlessHost() {
     shutdown();
+    GameServices::install(nullptr);
     logOutput.close();
     // A data folder the host made for itself holds nobody's progress: it goes with the run.
     if (madeDataDir) {
@@ -45,7 +49,12 @@ bool HeadlessHost::openDataDir(std::string& error) {
         dataDir = made;
         madeDataDir = true;
     }
-    return dataFolder.open(dataDir, error);
+    if (!dataFolder.open(dataDir, error)) {
+        return false;
+    }
+    const int status = ChildCommands::folderToPlay(options.children, dataDir, childDir, error);
+    failureStatus = status != 0 ? status : 1;
+    return status == 0;
 }
 
 bool HeadlessHost::start(std::string& error) {
@@ -60,8 +69,9 @@ bool HeadlessHost::start(std::string& error) {
     }
     SaveWatch::resetCount();
     config.settings =
-        std::make_unique<SaveWatch>(std::make_unique<engine::FileSettingsBackend>(dataDir));
-    config.history = SqliteHistory::openForGame(dataDir);
+        std::make_unique<SaveWatch>(std::make_unique<engine::FileSettingsBackend>(childDir));
+    config.history = SqliteHistory::openForGame(childDir);
+    GameServices::install(std::make_unique<LocalGameServices>(childDir));
     config.languageCode = options.language;
     config.frameSize = {static_cast<float>(options.frameWidth),
                         static_cast<float>(options.frameHeight)};

@@ -21,8 +21,10 @@ public:
     HeadlessHost(const HeadlessHost&) = delete;
     HeadlessHost& operator=(const HeadlessHost&) = delete;
 
-    // Opens the log and the data folder and starts the game; false with a message.
+    // Opens the log and the data folder, finds the child's folder and starts the game; false
+    // with a message, and the exit status the run should end with.
     bool start(std::string& error);
+    int startFailureStatus() const { return failureStatus; }
     void advanceFrames(int frames) override;
     // Touches at design coordinates (origin bottom left), sent as frame pixels like a window.
     void touchDown(engine::Vec2 design) override;
@@ -42,7 +44,8 @@ public:
     double getGameSeconds() const { return framesAdvanced * FRAME_SECONDS; }
 
     const HeadlessOptions& getOptions() const { return options; }
-    const std::string& getDataDir() const { return dataDir; }
+    // The playing child's folder: the data folder itself while it has one child.
+    const std::string& getDataDir() const { return childDir; }
 
 private:
     engine::Vec2 designToFrame(engine::Vec2 design) const;
@@ -52,7 +55,9 @@ private:
     LogOutput logOutput{"headless"};
     DataFolder dataFolder;
     std::string dataDir;
+    std::string childDir;
     bool madeDataDir = false;
+    int failureStatus = 1;
     bool started = false;
     long framesAdvanced = 0;
     bool closed = false;

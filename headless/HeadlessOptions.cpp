@@ -34,6 +34,7 @@ CommandLine table(HeadlessOptions& o) {
     line.addText("--export-history", "FILE",
                  "at the end, write the practice history as CSV to FILE (- for standard output)",
                  o.historyCsvFile);
+    o.children.addTo(line);
     return line;
 }
 
@@ -51,10 +52,18 @@ CommandLine::Result HeadlessOptions::parse(int argc, const char* const* argv, st
     if (result != CommandLine::Result::Run) {
         return result;
     }
-    if (script.empty() && autoplayLevels == 0 && screenshotsDir.empty() && monkeyActions == 0 &&
-        reportFile.empty() && historyCsvFile.empty()) {
-        error = "nothing to do: give --script, --autoplay, --screenshots, --monkey, --report or "
-                "--export-history";
+    const bool playing = !script.empty() || autoplayLevels > 0 || !screenshotsDir.empty() ||
+                         monkeyActions > 0 || !reportFile.empty() || !historyCsvFile.empty();
+    if (children.check(playing, error) != CommandLine::Result::Run) {
+        return CommandLine::Result::Error;
+    }
+    if (children.changes() > 0 && dataDir.empty()) {
+        error = "changing the children needs --data-dir DIR";
+        return CommandLine::Result::Error;
+    }
+    if (!playing && children.changes() == 0) {
+        error = "nothing to do: give --script, --autoplay, --screenshots, --monkey, --report, "
+                "--export-history or one of the children's options";
         return CommandLine::Result::Error;
     }
     if (language.empty()) {

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "host/ChildOptions.h"
 #include "host/CommandLine.h"
 
 // Command-line options of the headless host.
@@ -21,6 +22,7 @@ struct HeadlessOptions {
     int seed = 1;
     std::string reportFile;     // non-empty: write the practice report there at the end
     std::string historyCsvFile; // non-empty: write the practice history as CSV there at the end
+    ChildOptions children;      // which child plays, or the one change to the children
 
     // Parses argv; Error with a message in error, also when there is nothing to do.
     CommandLine::Result parse(int argc, const char* const* argv, std::string& error);

@@ -9,6 +9,7 @@
 #include "headless/HeadlessHost.h"
 #include "headless/HeadlessOptions.h"
 #include "headless/MonkeyPlayer.h"
+#include "host/ChildCommands.h"
 #include "host/HistoryExport.h"
 #include "host/PngWriter.h"
 #include "host/ScriptRunner.h"
@@ -158,6 +159,13 @@ int main(int argc, char** argv) {
     case CommandLine::Result::Run:
         break;
     }
+    if (options.children.changes() > 0) {
+        const int status = ChildCommands::run(options.children, options.dataDir, stdout, error);
+        if (status != 0) {
+            std::fprintf(stderr, "headless: %s\n", error.c_str());
+        }
+        return status;
+    }
     if (!options.script.empty() && !ScriptRunner::checkReadable(options.script, error)) {
         std::fprintf(stderr, "headless: %s\n", error.c_str());
         return 2;
@@ -177,7 +185,7 @@ int main(int argc, char** argv) {
     HeadlessHost host(options);
     if (!host.start(error)) {
         std::fprintf(stderr, "headless: %s\n", error.c_str());
-        return 1;
+        return host.startFailureStatus();
     }
     int status = run(host, options, screenshot);
     if (status == 0 && options.monkeyActions > 0) {

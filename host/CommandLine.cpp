@@ -104,6 +104,21 @@ void CommandLine::addSize(const std::string& name, const std::string& help, int&
          }});
 }
 
+void CommandLine::addTextPair(const std::string& name, const std::string& valueNames,
+                              const std::string& help, bool& given, std::string& first,
+                              std::string& second) {
+    Option option{name, valueNames, help,
+                  [&given, &first, &second](const std::string& value, std::string&) {
+                      given = true;
+                      const size_t split = value.find('\n');
+                      first = value.substr(0, split);
+                      second = value.substr(split + 1);
+                      return true;
+                  }};
+    option.words = 2;
+    options.push_back(option);
+}
+
 void CommandLine::addFlag(const std::string& name, const std::string& help, bool& target) {
     options.push_back({name, "", help, [&target](const std::string&, std::string&) {
                            target = true;
@@ -147,13 +162,18 @@ CommandLine::Result CommandLine::parse(int argc, const char* const* argv,
         std::string value;
         if (!option->valueName.empty()) {
             // "-" alone is a value (standard input or output); "--x" is the next option.
-            const bool next = i + 1 < argc && std::string(argv[i + 1]).rfind("--", 0) != 0;
-            if (!next && !option->valueOptional) {
-                error = word + " needs a value";
+            int given = 0;
+            while (given < option->words && i + 1 + given < argc &&
+                   std::string(argv[i + 1 + given]).rfind("--", 0) != 0) {
+                ++given;
+            }
+            if (given < option->words && !(given == 0 && option->valueOptional)) {
+                error =
+                    word + (option->words == 1 ? " needs a value" : " needs " + option->valueName);
                 return Result::Error;
             }
-            if (next) {
-                value = argv[++i];
+            for (int w = 0; w < given; ++w) {
+                value += (w > 0 ? "\n" : "") + std::string(argv[++i]);
             }
         }
         if (!option->take(value, error)) {

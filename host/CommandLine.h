@@ -25,6 +25,9 @@ public:
                    double& target, double min, double max);
     // "WxH" with both sides 1..MAX_SIDE.
     void addSize(const std::string& name, const std::string& help, int& width, int& height);
+    // Two words ("--rename-child OLD NEW"); valueNames names both ("OLD NEW").
+    void addTextPair(const std::string& name, const std::string& valueNames,
+                     const std::string& help, bool& given, std::string& first, std::string& second);
     void addFlag(const std::string& name, const std::string& help, bool& target);
     // A flag that may be followed by a value ("--report" or "--report FILE").
     void addFlagWithOptionalText(const std::string& name, const std::string& valueName,
@@ -45,6 +48,7 @@ private:
         std::string help;
         std::function<bool(const std::string& value, std::string& error)> take;
         bool valueOptional = false;
+        int words = 1; // the words a value takes
     };
     const Option* find(const std::string& name) const;
 

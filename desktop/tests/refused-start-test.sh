@@ -16,6 +16,13 @@ else
   locked_case="--data-dir $work/locked|1|cannot write in the data folder $work/locked"
 fi
 
+# A data folder with two children, made by the program itself.
+for name in Anna Bram; do
+  "$program" --data-dir "$work/family" --add-child "$name" >/dev/null
+done
+[[ "$("$program" --data-dir "$work/family" --children)" == $'Anna\nBram' ]] ||
+  { echo "FAIL: --children does not list Anna and Bram"; exit 1; }
+
 failures=0
 check() {
   local arguments="$1" status="$2" cause="$3" got=0
@@ -51,6 +58,11 @@ $locked_case
 --script $work/missing.txt --data-dir $work/data|2|cannot read the script $work/missing.txt
 --log $work/folder --data-dir $work/data|1|cannot write the log file $work/folder
 --bogus|2|unknown option --bogus
+--data-dir $work/family|2|rekeneiland: several children: choose one with --child NAME
+--data-dir $work/family --child Zoe|2|rekeneiland: there is no child named Zoe
+--data-dir $work/family --add-child a/b|2|rekeneiland: a name cannot hold a slash
+--data-dir $work/family --add-child bram|2|rekeneiland: there is already a child named Bram
+--data-dir $work/family --children --child Anna|2|go alone, one a run
 CASES
 
 if ((failures > 0)); then

@@ -16,7 +16,6 @@ namespace engine {
 
 namespace {
 
-const char kFileName[] = "settings.txt";
 const char kChecksumPrefix[] = "#checksum=";
 const size_t kChecksumDigits = 16;
 // Enough for years of damaged files; the bound only keeps a broken folder from looping.
@@ -124,9 +123,9 @@ FileSettingsBackend::FileOperations FileSettingsBackend::FileOperations::posix()
     return operations;
 }
 
-FileSettingsBackend::FileSettingsBackend(std::string dataFolder)
+FileSettingsBackend::FileSettingsBackend(std::string dataFolder, const std::string& fileName)
     : folder(std::move(dataFolder)), folderPath(folder.empty() ? "." : folder),
-      mainPath(joinPath(folder, kFileName)), backPath(mainPath + ".bak"),
+      mainPath(joinPath(folder, fileName)), backPath(mainPath + ".bak"),
       tempPath(mainPath + ".tmp"), backTempPath(backPath + ".tmp") {}
 
 std::string FileSettingsBackend::serialize(const std::map<std::string, int>& values) {

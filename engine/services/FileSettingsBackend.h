@@ -38,7 +38,11 @@ public:
         static FileOperations posix();
     };
 
-    explicit FileSettingsBackend(std::string dataFolder);
+    static constexpr const char* DEFAULT_FILE_NAME = "settings.txt";
+
+    // Other stores of whole numbers by key use the same file format under a name of their own.
+    explicit FileSettingsBackend(std::string dataFolder,
+                                 const std::string& fileName = DEFAULT_FILE_NAME);
 
     std::map<std::string, int> load() override;
     // Creates the data folder when it is missing. A failure logs one line and returns false;

@@ -28,7 +28,7 @@ struct FontCase {
 const FontCase fonts[] = {{"ravie70.fnt", 35.0f}, {"ravie35.fnt", 17.5f}};
 
 // Texts the game shows: the level banner and the keypad's largest entry.
-const char* const texts[] = {"Level: 90", "10005"};
+const char* const texts[] = {"Level: 90", "10005", "Zoë Ñúñez-Çà"};
 
 struct Layout {
     float width = 0;
@@ -89,8 +89,8 @@ protected:
 
     static std::size_t visibleCharacters(const std::string& text) {
         std::size_t count = 0;
-        for (char c : text)
-            count += c != ' ';
+        for (char c : text) // UTF-8: continuation bytes are no characters of their own
+            count += c != ' ' && (static_cast<unsigned char>(c) & 0xC0) != 0x80;
         return count;
     }
 
@@ -108,10 +108,18 @@ TEST_F(AssetFontsTest, BothFontsLoadInBothFoldersWithEveryPrintableCharacter) {
             EXPECT_NEAR(loaded->getLineHeight() / folder.contentScale, font.designLineHeight, 0.5f);
             EXPECT_GT(loaded->getBase(), 0);
             EXPECT_LE(loaded->getBase(), loaded->getLineHeight());
-            EXPECT_EQ(loaded->getPageCount(), 1u);
+            // The accented letters have a page of their own, so the first stays as it was.
+            EXPECT_EQ(loaded->getPageCount(), 2u);
             EXPECT_NE(loaded->getPageTexture(0), nullptr);
+            EXPECT_NE(loaded->getPageTexture(1), nullptr);
             for (std::uint32_t c = 32; c <= 126; ++c)
                 EXPECT_NE(loaded->findGlyph(c), nullptr) << "character " << c;
+            // Every letter of Latin-1, for children's names in Dutch, Spanish and English.
+            for (std::uint32_t c = 0xC0; c <= 0xFF; ++c) {
+                if (c != 0xD7 && c != 0xF7) {
+                    EXPECT_NE(loaded->findGlyph(c), nullptr) << "character " << c;
+                }
+            }
         }
     }
     EXPECT_TRUE(logLines.empty()) << logLines.front();

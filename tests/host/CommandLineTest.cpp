@@ -13,6 +13,8 @@ struct Values {
     double number = 0;
     int width = 0, height = 0;
     bool flag = false;
+    bool pairGiven = false;
+    std::string from, to;
 };
 
 CommandLine table(Values& v) {
@@ -22,6 +24,7 @@ CommandLine table(Values& v) {
     line.addNumber("--number", "P", "a number", v.number, 0, 1);
     line.addSize("--size", "a size", v.width, v.height);
     line.addFlag("--flag", "a flag", v.flag);
+    line.addTextPair("--pair", "OLD NEW", "two words", v.pairGiven, v.from, v.to);
     return line;
 }
 
@@ -33,10 +36,10 @@ CommandLine::Result parse(std::vector<const char*> words, Values& v, std::string
 TEST(CommandLineTest, GoodValuesAreStored) {
     Values v;
     std::string error;
-    ASSERT_EQ(
-        parse({"--text", "-", "--count", "42", "--number", "0.25", "--size", "640X960", "--flag"},
-              v, error),
-        CommandLine::Result::Run)
+    ASSERT_EQ(parse({"--text", "-", "--count", "42", "--number", "0.25", "--size", "640X960",
+                     "--flag", "--pair", "", "Zoë Ñ"},
+                    v, error),
+              CommandLine::Result::Run)
         << error;
     EXPECT_EQ(v.text, "-") << "a lone dash is a value (standard input or output)";
     EXPECT_EQ(v.count, 42);
@@ -44,6 +47,9 @@ TEST(CommandLineTest, GoodValuesAreStored) {
     EXPECT_EQ(v.width, 640);
     EXPECT_EQ(v.height, 960);
     EXPECT_TRUE(v.flag);
+    EXPECT_TRUE(v.pairGiven);
+    EXPECT_EQ(v.from, "");
+    EXPECT_EQ(v.to, "Zoë Ñ");
 }
 
 TEST(CommandLineTest, BadValuesAreRefusedWithTheOptionNamed) {
@@ -53,6 +59,8 @@ TEST(CommandLineTest, BadValuesAreRefusedWithTheOptionNamed) {
     };
     const Case cases[] = {
         {{"--text"}, "--text needs a value"},
+        {{"--pair", "Anna"}, "--pair needs OLD NEW"},
+        {{"--pair", "Anna", "--flag"}, "--pair needs OLD NEW"},
         {{"--text", "--count", "5"}, "--text needs a value"},
         {{"--count"}, "--count needs a value"},
         {{"--count", "0x10"}, "--count takes a whole number from 1 to 100, not '0x10'"},

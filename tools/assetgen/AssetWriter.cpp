@@ -34,11 +34,13 @@ bool AssetWriter::writeImage(const ImageSpec& spec, const FontFace& font) {
 }
 
 bool AssetWriter::writeFont(const BitmapFontMaker& font, const std::string& fntName) {
-    written_.insert(font.pageFileName());
-    const std::string pagePath = (folder_ / font.pageFileName()).string();
-    if (cairo_surface_write_to_png(font.page(), pagePath.c_str()) != CAIRO_STATUS_SUCCESS) {
-        std::fprintf(stderr, "Cannot write %s\n", pagePath.c_str());
-        return false;
+    for (int page = 0; page < BitmapFontMaker::PAGE_COUNT; ++page) {
+        written_.insert(font.pageFileName(page));
+        const std::string pagePath = (folder_ / font.pageFileName(page)).string();
+        if (cairo_surface_write_to_png(font.page(page), pagePath.c_str()) != CAIRO_STATUS_SUCCESS) {
+            std::fprintf(stderr, "Cannot write %s\n", pagePath.c_str());
+            return false;
+        }
     }
     return writeBytes(fntName, font.fntText());
 }

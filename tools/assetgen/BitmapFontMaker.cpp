@@ -13,6 +13,24 @@ namespace {
 constexpr int firstChar = 32;
 constexpr int lastChar = 126;
 constexpr int glyphSpacing = 2; // empty pixels between glyphs, so filtering never bleeds
+
+// Printable ASCII on the first page, then on a page of their own the accented letters of
+// Latin-1 (for Dutch, Spanish and English names): every letter from U+00C0 to U+00FF but the
+// multiplication and division signs. The first page stays as it was before they were added.
+std::vector<int> characters() {
+    std::vector<int> list;
+    for (int c = firstChar; c <= lastChar; ++c)
+        list.push_back(c);
+    for (int c = 0xC0; c <= 0xFF; ++c) {
+        if (c != 0xD7 && c != 0xF7)
+            list.push_back(c);
+    }
+    return list;
+}
+
+bool isAscii(int c) {
+    return c <= lastChar;
+}
 } // namespace
 
 BitmapFontMaker::BitmapFontMaker(const FontFace& font, std::string name, double lineHeight,
@@ -24,8 +42,10 @@ int BitmapFontMaker::toWholeUnits(double pixels) const {
 }
 
 BitmapFontMaker::~BitmapFontMaker() {
-    if (page_)
-        cairo_surface_destroy(page_);
+    for (cairo_surface_t* page : pages_) {
+        if (page)
+            cairo_surface_destroy(page);
+    }
 }
 
 bool BitmapFontMaker::measureGlyphs() {
@@ -77,9 +97,10 @@ bool BitmapFontMaker::measure() {
     }
     const double pad = padding();
     glyphs_.clear();
-    for (int c = firstChar; c <= lastChar; ++c) {
+    for (int c : characters()) {
         Glyph g;
         g.id = c;
+        g.page = isAscii(c) ? 0 : 1;
         g.index = FT_Get_Char_Index(face, static_cast<FT_ULong>(c));
         if (g.index == 0 ||
             FT_Load_Glyph(face, g.index, FT_LOAD_NO_HINTING | FT_LOAD_NO_BITMAP) != 0) {
@@ -103,16 +124,22 @@ bool BitmapFontMaker::measure() {
         }
         glyphs_.push_back(g);
     }
-    // No glyph box starts above the line, so every y offset is zero or more.
-    for (const Glyph& g : glyphs_)
-        base_ = std::max(base_, static_cast<int>(g.top));
+    // No ASCII glyph box starts above the line, so their y offsets are zero or more. The
+    // accented letters are placed by the same line and may reach above it: they were added
+    // later, and the letters the game already shows must stay exactly where they were.
+    for (const Glyph& g : glyphs_) {
+        if (isAscii(g.id))
+            base_ = std::max(base_, static_cast<int>(g.top));
+    }
     for (Glyph& g : glyphs_)
         g.yoffset = g.width > 0 ? base_ - static_cast<int>(g.top) : 0;
-    // Likewise no box starts left of the pen: the outline of a label's first letter stays inside
-    // the label, so a centred label looks centred. Every glyph moves by the same amount.
+    // Likewise no ASCII box starts left of the pen: the outline of a label's first letter stays
+    // inside the label, so a centred label looks centred. Every glyph moves by the same amount.
     int shift = 0;
-    for (const Glyph& g : glyphs_)
-        shift = std::max(shift, -g.xoffset);
+    for (const Glyph& g : glyphs_) {
+        if (isAscii(g.id))
+            shift = std::max(shift, -g.xoffset);
+    }
     shift = (shift + pixelsPerUnit_ - 1) / pixelsPerUnit_ * pixelsPerUnit_;
     for (Glyph& g : glyphs_)
         g.xoffset = g.width > 0 ? g.xoffset + shift : 0;
@@ -120,10 +147,20 @@ bool BitmapFontMaker::measure() {
 }
 
 bool BitmapFontMaker::pack(int width, int height) {
-    // Shelf packing, tallest first.
+    for (int page = 0; page < PAGE_COUNT; ++page) {
+        if (!packPage(page, width, height))
+            return false;
+    }
+    return true;
+}
+
+// Shelf packing, tallest first.
+bool BitmapFontMaker::packPage(int page, int width, int height) {
     std::vector<Glyph*> order;
-    for (Glyph& g : glyphs_)
-        order.push_back(&g);
+    for (Glyph& g : glyphs_) {
+        if (g.page == page)
+            order.push_back(&g);
+    }
     std::stable_sort(order.begin(), order.end(),
                      [](const Glyph* a, const Glyph* b) { return a->height > b->height; });
     int x = glyphSpacing, y = glyphSpacing, shelf = 0;
@@ -142,30 +179,32 @@ bool BitmapFontMaker::pack(int width, int height) {
 }
 
 void BitmapFontMaker::render() {
-    if (page_)
-        cairo_surface_destroy(page_);
-    page_ = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, pageWidth_, pageHeight_);
-    cairo_t* cr = cairo_create(page_);
-    cairo_set_font_options(cr, FontFace::plainOptions());
-    cairo_set_font_face(cr, font_.cairoFace());
-    cairo_set_font_size(cr, emPixels_);
-    for (int pass = 0; pass < 2; ++pass) {
-        for (const Glyph& g : glyphs_) {
-            if (g.width == 0)
-                continue;
-            cairo_glyph_t cg{g.index, g.x - g.left, g.y + g.top};
-            cairo_new_path(cr);
-            cairo_glyph_path(cr, &cg, 1);
-            if (pass == 0) {
-                Painter::strokeWidth(cr, outline_ * 2, palette::navy);
-            } else {
-                Painter::setColour(cr, palette::white);
-                cairo_fill(cr);
+    for (int page = 0; page < PAGE_COUNT; ++page) {
+        if (pages_[page])
+            cairo_surface_destroy(pages_[page]);
+        pages_[page] = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, pageWidth_, pageHeight_);
+        cairo_t* cr = cairo_create(pages_[page]);
+        cairo_set_font_options(cr, FontFace::plainOptions());
+        cairo_set_font_face(cr, font_.cairoFace());
+        cairo_set_font_size(cr, emPixels_);
+        for (int pass = 0; pass < 2; ++pass) {
+            for (const Glyph& g : glyphs_) {
+                if (g.width == 0 || g.page != page)
+                    continue;
+                cairo_glyph_t cg{g.index, g.x - g.left, g.y + g.top};
+                cairo_new_path(cr);
+                cairo_glyph_path(cr, &cg, 1);
+                if (pass == 0) {
+                    Painter::strokeWidth(cr, outline_ * 2, palette::navy);
+                } else {
+                    Painter::setColour(cr, palette::white);
+                    cairo_fill(cr);
+                }
             }
         }
+        cairo_destroy(cr);
+        cairo_surface_flush(pages_[page]);
     }
-    cairo_destroy(cr);
-    cairo_surface_flush(page_);
 }
 
 std::string BitmapFontMaker::fntText() const {
@@ -176,20 +215,23 @@ std::string BitmapFontMaker::fntText() const {
         << ',' << pad << ',' << pad << ',' << pad << " spacing=" << glyphSpacing << ','
         << glyphSpacing << " outline=" << std::lround(outline_) << '\n';
     out << "common lineHeight=" << lineHeightPx_ << " base=" << base_ << " scaleW=" << pageWidth_
-        << " scaleH=" << pageHeight_
-        << " pages=1 packed=0 alphaChnl=0 redChnl=0 greenChnl=0 blueChnl=0\n";
-    out << "page id=0 file=\"" << pageFileName() << "\"\n";
+        << " scaleH=" << pageHeight_ << " pages=" << PAGE_COUNT
+        << " packed=0 alphaChnl=0 redChnl=0 greenChnl=0 blueChnl=0\n";
+    for (int page = 0; page < PAGE_COUNT; ++page)
+        out << "page id=" << page << " file=\"" << pageFileName(page) << "\"\n";
     out << "chars count=" << glyphs_.size() << '\n';
     for (const Glyph& g : glyphs_) {
         out << "char id=" << g.id << " x=" << g.x << " y=" << g.y << " width=" << g.width
             << " height=" << g.height << " xoffset=" << g.xoffset << " yoffset=" << g.yoffset
-            << " xadvance=" << g.xadvance << " page=0 chnl=15\n";
+            << " xadvance=" << g.xadvance << " page=" << g.page << " chnl=15\n";
     }
     return out.str();
 }
 
 const BitmapFontMaker::Glyph* BitmapFontMaker::glyph(int id) const {
-    if (id < firstChar || id > lastChar)
-        return nullptr;
-    return &glyphs_[static_cast<size_t>(id - firstChar)];
+    for (const Glyph& g : glyphs_) {
+        if (g.id == id)
+            return &g;
+    }
+    return nullptr;
 }

@@ -7,14 +7,18 @@
 
 class FontFace;
 
-// Renders printable ASCII (32 to 126) of a FreeType font as white letters with a navy outline
-// onto one PNG page and describes them in an AngelCode BMFont text file.
+// Renders printable ASCII (32 to 126) and the accented letters of Latin-1 of a FreeType font as
+// white letters with a navy outline onto one PNG page and describes them in an AngelCode BMFont
+// text file.
 class BitmapFontMaker {
 public:
+    static constexpr int PAGE_COUNT = 2;
+
     struct Glyph {
         int id = 0;
         int x = 0, y = 0, width = 0, height = 0;
         int xoffset = 0, yoffset = 0, xadvance = 0;
+        int page = 0;
         unsigned index = 0; // FreeType glyph index
         double left = 0;    // ink box in pixels relative to the pen, y up
         double top = 0;
@@ -31,9 +35,9 @@ public:
     bool measureGlyphs();
     bool fits(int width, int height) { return pack(width, height); }
     bool renderPage(int width, int height);
-    std::string pageFileName() const { return name_ + "_0.png"; }
+    std::string pageFileName(int page) const { return name_ + "_" + std::to_string(page) + ".png"; }
     std::string fntText() const;
-    cairo_surface_t* page() const { return page_; }
+    cairo_surface_t* page(int page) const { return pages_[page]; }
     int lineHeight() const { return lineHeightPx_; }
     int base() const { return base_; }
     const Glyph* glyph(int id) const;
@@ -43,6 +47,7 @@ private:
     bool measure();
     double padding() const;
     bool pack(int width, int height);
+    bool packPage(int page, int width, int height);
     void render();
 
     const FontFace& font_;
@@ -58,5 +63,5 @@ private:
     int pageWidth_ = 0;
     int pageHeight_ = 0;
     std::vector<Glyph> glyphs_;
-    cairo_surface_t* page_ = nullptr;
+    cairo_surface_t* pages_[PAGE_COUNT] = {};
 };

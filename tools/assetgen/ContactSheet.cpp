@@ -95,7 +95,7 @@ void ContactSheet::text(bool big, const std::string& str, double x, double y, do
             if (g->width > 0) {
                 const double dx = pen + g->xoffset;
                 const double dy = lineTop + g->yoffset;
-                cairo_set_source_surface(cr_, font.page(), dx - g->x, dy - g->y);
+                cairo_set_source_surface(cr_, font.page(g->page), dx - g->x, dy - g->y);
                 cairo_rectangle(cr_, dx, dy, g->width, g->height);
                 cairo_fill(cr_);
             }

@@ -124,8 +124,10 @@ bool writeSounds(std::vector<AssetWriter*> writers, const std::string& lame) {
 
 bool isFontPage(const std::string& name) {
     for (const FontSpec& spec : fontSpecs) {
-        if (name == std::string(spec.stem) + "_0.png")
-            return true;
+        for (int page = 0; page < BitmapFontMaker::PAGE_COUNT; ++page) {
+            if (name == std::string(spec.stem) + "_" + std::to_string(page) + ".png")
+                return true;
+        }
     }
     return false;
 }
