@@ -1,5 +1,6 @@
 #include "game/GameServicePanels.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "bridge/GameServiceIds.h"
@@ -147,8 +148,10 @@ RekenPaneel* GameServicePanels::showBoard(const std::vector<BoardRow>& board) {
                                             : std::string()});
     } else if (board.size() > 1) {
         for (const BoardRow& row : board) {
-            rows.push_back({row.child, PelmoraUtils::formatString(
-                                           texts.levelAndScore, row.level.value, row.total.value)});
+            // Level 1 is open before anything was submitted.
+            const long level = std::max(1L, row.level.value);
+            rows.push_back({row.child, PelmoraUtils::formatString(texts.levelAndScore, level,
+                                                                  row.total.value)});
         }
     }
     if (rows.empty()) {

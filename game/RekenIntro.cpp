@@ -54,7 +54,7 @@ RekenIntro::~RekenIntro() {
 }
 
 bool RekenIntro::init() {
-    NativeUtils::unlockAchievement(ACHIEVEMENT_TITLE_SCREEN);
+    GameServices::current().unlockAchievement(ACHIEVEMENT_TITLE_SCREEN);
     if (!initWithColor({10, 10, 10, 255})) {
         return false;
     }
@@ -186,22 +186,22 @@ void RekenIntro::addPalmTree() {
 
 void RekenIntro::gameServicesSignIn(engine::Ref*) {
     log("NativeUtils::signIn() aangeroepen -- ");
-    NativeUtils::signIn();
+    GameServices::current().signIn();
 }
 
 void RekenIntro::androidLeaderBoard(engine::Ref*) {
     log("NativeUtils::showLeaderboards() aangeroepen -- ");
-    NativeUtils::showLeaderboards();
+    GameServices::current().showLeaderboards();
 }
 
 void RekenIntro::androidAchievement(engine::Ref*) {
     log("NativeUtils::showAchievements() aangeroepen -- ");
-    NativeUtils::showAchievements();
+    GameServices::current().showAchievements();
 }
 
 void RekenIntro::menuStartCallback(engine::Ref*) {
     GameServices::current().signInFromStart();
-    NativeUtils::unlockAchievement(ACHIEVEMENT_FIRST_START);
+    GameServices::current().unlockAchievement(ACHIEVEMENT_FIRST_START);
     engine::SceneManager::getInstance().replaceScene(
         engine::TransitionFade::create(0.5f, RekenSelectLevel::scene(), {0, 0, 0}));
     log("Fade klaar");

@@ -24,9 +24,10 @@ constexpr float BUTTON_SPACING = 66;
 constexpr float BUTTON_SCALE_X = 2.7f;
 constexpr float BUTTON_SCALE_Y = 0.6f;
 
+// Multiplied into the wooden plank: strong colours stay clear on its brown.
 constexpr engine::Color3B COLOURS[] = {
-    {255, 150, 150}, {150, 200, 255}, {160, 240, 150}, {255, 220, 120},
-    {220, 170, 255}, {130, 230, 220}, {255, 180, 230}, {210, 210, 210},
+    {255, 110, 100}, {120, 230, 110}, {255, 235, 90},  {140, 200, 255},
+    {230, 140, 255}, {90, 240, 230},  {255, 150, 210}, {255, 255, 255},
 };
 
 } // namespace

@@ -21,7 +21,7 @@ constexpr int PANEL_Z = 5000;
 constexpr float TITLE_Y = 425;
 constexpr float FIRST_ROW_Y = 380;
 constexpr float ROW_HEIGHT = 50;
-constexpr float TEXT_X = 28;
+constexpr float TEXT_X = 46;
 constexpr float DETAIL_SCALE = 0.75f;
 
 engine::BitmapFontLabel* addLabel(engine::Node* parent, const std::string& text,

@@ -26,6 +26,7 @@
 #include "engine/scene/TransitionFade.h"
 #include "engine/services/AudioEngine.h"
 #include "engine/services/TextureCache.h"
+#include "game/GameServices.h"
 #include "game/PelmoraUtils.h"
 #include "game/Random.h"
 #include "game/RekenApp.h"
@@ -467,7 +468,7 @@ void RekenSelectLevel::doLevel(int level) {
         return;
     }
     status()->setStartLevel(level);
-    NativeUtils::submitScore(LEADERBOARD_LEVEL, level);
+    GameServices::current().submitScore(LEADERBOARD_LEVEL, level);
     engine::SceneManager::getInstance().replaceScene(
         engine::TransitionFade::create(0.5f, RekenTafelLayer::scene(), {0, 0, 0}));
 }

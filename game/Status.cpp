@@ -122,7 +122,7 @@ void Status::doSave() {
         engine::log("doSave New totaalscore %d", total);
     }
     engine::log("Submit Totaalscore");
-    NativeUtils::submitScore(LEADERBOARD_TOTAL_SCORE, total);
+    GameServices::current().submitScore(LEADERBOARD_TOTAL_SCORE, total);
     settings().flush();
 }
 
@@ -144,9 +144,9 @@ bool Status::setUnlockLevel(int level) {
     settings().setIntegerForKey(kUnlockLevelKey, level);
     settings().flush();
     engine::log("Flush unlocklevel %d", level);
-    NativeUtils::submitScore(LEADERBOARD_LEVEL, level);
+    GameServices::current().submitScore(LEADERBOARD_LEVEL, level);
     if (const char* achievement = achievementForUnlockLevel(level)) {
-        NativeUtils::unlockAchievement(achievement);
+        GameServices::current().unlockAchievement(achievement);
     }
     doSave();
     return true;

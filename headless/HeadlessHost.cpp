@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <memory>
 
+#include "engine/base/Log.h"
 #include "engine/core/KeyDispatcher.h"
 #include "engine/core/SceneDump.h"
 #include "engine/core/SceneManager.h"
@@ -15,7 +16,6 @@
 #include "host/AssetFolder.h"
 #include "host/ChildCommands.h"
 #include "host/GameStartup.h"
-#include "host/LocalGameServices.h"
 #include "host/OutputFile.h"
 #include "host/SaveWatch.h"
 #include "host/SqliteHistory.h"
@@ -52,7 +52,13 @@ bool HeadlessHost::openDataDir(std::string& error) {
     if (!dataFolder.open(dataDir, error)) {
         return false;
     }
-    const int status = ChildCommands::folderToPlay(options.children, dataDir, childDir, error);
+    if (options.children.choosing && options.children.child.empty()) {
+        error = "--child needs a name";
+        failureStatus = ChildCommands::EXIT_REFUSED;
+        return false;
+    }
+    family = std::make_unique<FamilyPlay>(dataDir);
+    const int status = family->firstTurn(options.children.child, firstTurn, error);
     failureStatus = status != 0 ? status : 1;
     return status == 0;
 }
@@ -61,25 +67,46 @@ bool HeadlessHost::start(std::string& error) {
     if (!logOutput.open(options.logFile, error)) {
         return false;
     }
-    StartupConfig config;
-    config.assetsRoot =
-        AssetFolder::find(options.assetsDir, AssetFolder::defaultCandidates(), error);
-    if (config.assetsRoot.empty() || !openDataDir(error)) {
+    assetsRoot = AssetFolder::find(options.assetsDir, AssetFolder::defaultCandidates(), error);
+    if (assetsRoot.empty() || !openDataDir(error)) {
         return false;
     }
     SaveWatch::resetCount();
-    config.settings =
-        std::make_unique<SaveWatch>(std::make_unique<engine::FileSettingsBackend>(childDir));
-    config.history = SqliteHistory::openForGame(childDir);
-    GameServices::install(std::make_unique<LocalGameServices>(childDir));
-    config.languageCode = options.language;
-    config.frameSize = {static_cast<float>(options.frameWidth),
-                        static_cast<float>(options.frameHeight)};
-    if (GameStartup::start(std::move(config), error) == nullptr) {
+    if (!startTurn(firstTurn, error)) {
         return false;
     }
     started = true;
     return true;
+}
+
+bool HeadlessHost::startTurn(const FamilyPlay::Turn& turn, std::string& error) {
+    StartupConfig config;
+    config.assetsRoot = assetsRoot;
+    // At the picker nobody's progress is open: the game keeps its values in memory.
+    if (!turn.picker) {
+        config.settings =
+            std::make_unique<SaveWatch>(std::make_unique<engine::FileSettingsBackend>(turn.folder));
+        config.history = SqliteHistory::openForGame(turn.folder);
+    }
+    childDir = turn.folder;
+    family->prepare(turn, config);
+    config.languageCode = options.language;
+    config.frameSize = {static_cast<float>(options.frameWidth),
+                        static_cast<float>(options.frameHeight)};
+    return GameStartup::start(std::move(config), error) != nullptr;
+}
+
+void HeadlessHost::changeChildIfAsked() {
+    FamilyPlay::Turn next;
+    if (family == nullptr || closed || !family->takeChange(next)) {
+        return;
+    }
+    enterBackground(); // saves the child playing now
+    GameStartup::tearDown();
+    std::string error;
+    if (!startTurn(next, error)) {
+        engine::logWarning("headless: the game did not start again: %s", error.c_str());
+    }
 }
 
 bool HeadlessHost::progressKept() const {
@@ -89,6 +116,7 @@ bool HeadlessHost::progressKept() const {
 void HeadlessHost::advanceFrames(int frames) {
     engine::SceneManager& manager = engine::SceneManager::getInstance();
     for (int i = 0; i < frames; ++i) {
+        changeChildIfAsked();
         manager.tick(FRAME_SECONDS);
     }
     framesAdvanced += frames > 0 ? frames : 0;

@@ -11,6 +11,7 @@
 #include "engine/services/DeviceInfo.h"
 #include "engine/services/SettingsStore.h"
 #include "game/PracticeHistory.h"
+#include "game/RekenApp.h"
 
 namespace {
 
@@ -63,6 +64,7 @@ engine::Application* GameStartup::start(StartupConfig config, std::string& error
     freeGame(true);
     registerBackends(config);
     engine::DeviceInfo::getInstance().setLanguageCode(config.languageCode);
+    RekenApp::setFirstScreen(std::move(config.firstScreen));
     createView(config.frameSize);
 
     if (engine::Application::current() == nullptr) {

@@ -10,6 +10,10 @@
 #include "engine/services/SettingsStore.h"
 #include "game/PracticeHistoryBackend.h"
 
+namespace engine {
+class Scene;
+} // namespace engine
+
 // What a host hands the start-up: where the assets are, its backends, the device's language and
 // frame, and how it makes its window or GL context.
 struct StartupConfig {
@@ -18,6 +22,8 @@ struct StartupConfig {
     std::unique_ptr<engine::AudioBackend> audio;       // null: the recording default
     std::unique_ptr<PracticeHistoryBackend> history;   // null: answers are not kept
     std::string languageCode = "en";
+    // The screen the game begins with instead of the title (who is playing?); empty: the title.
+    std::function<engine::Scene*()> firstScreen;
     engine::Size frameSize{640, 960};
     // Called once, after the game said which context it wants and before it launches. May
     // change frameSize (a window's drawable can differ from what was asked). False with a message

@@ -35,6 +35,8 @@ public:
     explicit LocalGameServices(const std::string& childFolder);
 
     void signIn() override;
+    // The start button's sign-in changes nothing here: it only leads on to the levels.
+    void signInFromStart() override {}
     void unlockAchievement(const char* id) override;
     void submitScore(const char* leaderboardId, long score) override;
     void showAchievements() override;
