@@ -10,6 +10,7 @@
 #include "engine/base/Integer.h"
 #include "engine/base/Log.h"
 #include "engine/services/SettingsStore.h"
+#include "game/GameServices.h"
 
 namespace {
 
