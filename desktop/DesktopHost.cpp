@@ -26,7 +26,6 @@
 #include "host/ChildCommands.h"
 #include "host/GameStartup.h"
 #include "host/HostEnvironment.h"
-#include "host/LocalGameServices.h"
 #include "host/OutputFile.h"
 #include "host/PngWriter.h"
 #include "host/SaveWatch.h"
@@ -87,10 +86,54 @@ bool DesktopHost::prepareDataDir(std::string& error) {
     if (!dataFolder.open(dataDir, error)) {
         return false;
     }
-    // Several children and no --child: here the picker will ask who is playing.
-    const int status = ChildCommands::folderToPlay(options.children, dataDir, childDir, error);
+    if (options.children.choosing && options.children.child.empty()) {
+        error = "--child needs a name";
+        failureStatus = ChildCommands::EXIT_REFUSED;
+        return false;
+    }
+    family = std::make_unique<FamilyPlay>(dataDir);
+    const int status = family->firstTurn(options.children.child, firstTurn, error);
     failureStatus = status != 0 ? status : 1;
+    childDir = firstTurn.folder;
     return status == 0;
+}
+
+// The child's own folder; the data folder while the picker asks who is playing.
+const std::string& DesktopHost::windowStateFolder() const {
+    return childDir.empty() ? dataDir : childDir;
+}
+
+void DesktopHost::addTurnBackends(const FamilyPlay::Turn& turn, StartupConfig& config) {
+    // At the picker nobody's progress is open: the game keeps its values in memory.
+    if (!turn.picker) {
+        config.history = SqliteHistory::openForGame(turn.folder);
+        config.settings =
+            std::make_unique<SaveWatch>(std::make_unique<engine::FileSettingsBackend>(turn.folder));
+    }
+    childDir = turn.folder;
+    family->prepare(turn, config);
+}
+
+void DesktopHost::changeChildIfAsked() {
+    FamilyPlay::Turn next;
+    if (family == nullptr || closed || !family->takeChange(next)) {
+        return;
+    }
+    enterBackground(); // saves the child playing now
+    GameStartup::tearDown();
+    StartupConfig config;
+    config.assetsRoot = assetsRoot;
+    config.languageCode = chooseLanguage();
+    int width = 0, height = 0;
+    SDL_GL_GetDrawableSize(window, &width, &height);
+    config.frameSize = {static_cast<float>(width), static_cast<float>(height)};
+    addTurnBackends(next, config);
+    std::string error;
+    if (GameStartup::start(std::move(config), error) == nullptr) {
+        std::fprintf(stderr, "rekeneiland: the game did not start again: %s\n", error.c_str());
+        quitRequested = true;
+        startAgainFailed = true;
+    }
 }
 
 std::string DesktopHost::chooseLanguage() const {
@@ -195,11 +238,8 @@ bool DesktopHost::start(std::string& error) {
     engine::log("Desktop: assets from %s", assetsRoot.c_str());
     restoreWindowState();
     config.languageCode = chooseLanguage();
-    config.history = SqliteHistory::openForGame(childDir);
-    GameServices::install(std::make_unique<LocalGameServices>(childDir));
+    addTurnBackends(firstTurn, config);
     config.audio = SdlAudioBackend::open();
-    config.settings =
-        std::make_unique<SaveWatch>(std::make_unique<engine::FileSettingsBackend>(childDir));
     config.frameSize = {static_cast<float>(options.windowWidth),
                         static_cast<float>(options.windowHeight)};
     config.makeContext = [this](const engine::GLContextAttrs& attrs, engine::Size& frame,
@@ -229,6 +269,10 @@ void DesktopHost::run() {
 }
 
 void DesktopHost::frame() {
+    changeChildIfAsked();
+    if (quitRequested) {
+        return;
+    }
     engine::SceneManager::getInstance().tick(FRAME_SECONDS);
     renderer.renderRunningScene();
     SDL_GL_SwapWindow(window);
@@ -414,7 +458,7 @@ void DesktopHost::cancelTouches() {
 void DesktopHost::restoreWindowState() {
     windowState = {options.windowWidth, options.windowHeight, false};
     WindowState remembered;
-    if (options.sizeGiven || !WindowState::load(childDir, remembered)) {
+    if (options.sizeGiven || !WindowState::load(windowStateFolder(), remembered)) {
         return;
     }
     SDL_Rect usable{0, 0, 0, 0};
@@ -434,7 +478,7 @@ void DesktopHost::rememberWindowState() {
     }
     windowState.fullScreen = isFullScreen();
     std::string error;
-    if (!windowState.save(childDir, error)) {
+    if (!windowState.save(windowStateFolder(), error)) {
         engine::logWarning("Desktop: the window's size is not remembered: %s", error.c_str());
     }
 }

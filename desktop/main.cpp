@@ -127,6 +127,9 @@ int main(int argc, char** argv) {
         status = runner.runFile(options.script);
     }
     host.shutdown();
+    if (host.didStartAgainFail() && status == 0) {
+        status = 1;
+    }
     if (SaveWatch::failedSaves() > 0) {
         std::fprintf(stderr, "rekeneiland: the progress could not be saved in %s\n",
                      host.getDataDir().c_str());

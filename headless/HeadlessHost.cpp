@@ -60,6 +60,13 @@ bool HeadlessHost::openDataDir(std::string& error) {
     family = std::make_unique<FamilyPlay>(dataDir);
     const int status = family->firstTurn(options.children.child, firstTurn, error);
     failureStatus = status != 0 ? status : 1;
+    // The autoplayer plays from the title: it cannot answer who is playing.
+    if (status == 0 && firstTurn.picker &&
+        (options.autoplayLevels > 0 || !options.screenshotsDir.empty())) {
+        error = "several children: choose one with --child NAME";
+        failureStatus = ChildCommands::EXIT_REFUSED;
+        return false;
+    }
     return status == 0;
 }
 
