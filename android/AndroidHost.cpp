@@ -1,5 +1,6 @@
 #include "android/AndroidHost.h"
 
+#include "android/JniGameServices.h"
 #include "engine/base/Log.h"
 #include "engine/core/SceneManager.h"
 #include "engine/core/TouchDispatcher.h"
@@ -41,6 +42,7 @@ bool AndroidHost::startGame(engine::Size frame, const AndroidSetup& setup, std::
         std::make_unique<engine::FileSettingsBackend>(setup.dataFolder));
     config.languageCode = setup.languageCode.empty() ? "en" : setup.languageCode;
     config.frameSize = frame;
+    config.gameServices = std::make_unique<JniGameServices>();
     // The activity's GL surface view made the context the game asks for before this call.
     config.makeContext = [this](const engine::GLContextAttrs& attrs, engine::Size&,
                                 std::string& failure) {

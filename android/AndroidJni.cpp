@@ -5,9 +5,9 @@
 #include <string>
 
 #include "android/AndroidHost.h"
-#include "android/NativeEntry.h"
+#include "bridge/Jni.h"
 #include "engine/base/Log.h"
-#include "engine/services/Jni.h"
+#include "game/NativeEntry.h"
 
 #ifdef __ANDROID__
 #include <android/log.h>
@@ -110,7 +110,7 @@ extern "C" JNIEXPORT jint JNI_OnLoad(JavaVM* vm, void*) {
         return JNI_ERR;
     }
     openLog();
-    engine::jni::setJavaVM(vm);
+    jni::setJavaVM(vm);
     rekenNativeEntry(env);
     return JNI_VERSION_1_6;
 }

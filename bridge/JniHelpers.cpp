@@ -1,9 +1,7 @@
 #include "bridge/JniHelpers.h"
 
+#include "bridge/Jni.h"
 #include "engine/base/Log.h"
-#include "engine/services/Jni.h"
-
-#ifdef ENGINE_HAVE_JNI
 
 namespace {
 
@@ -20,7 +18,7 @@ bool hasText(const char* methodName, const char* classPath, const char* text) {
 
 // The Java string of `text`, or null (with any pending exception dropped) when the VM cannot
 // make one; a call must not be made with an exception pending.
-jstring makeJavaString(const engine::jni::StaticMethodInfo& info, const char* methodName,
+jstring makeJavaString(const jni::StaticMethodInfo& info, const char* methodName,
                        const char* text) {
     jstring string = info.env->NewStringUTF(text);
     if (string == nullptr) {
@@ -35,8 +33,8 @@ jstring makeJavaString(const engine::jni::StaticMethodInfo& info, const char* me
 } // namespace
 
 void JniHelpers::jniCommonVoidCall(const char* methodName, const char* classPath) {
-    engine::jni::StaticMethodInfo info;
-    if (!engine::jni::getStaticMethodInfo(info, classPath, methodName, "()V")) {
+    jni::StaticMethodInfo info;
+    if (!jni::getStaticMethodInfo(info, classPath, methodName, "()V")) {
         return;
     }
     info.env->CallStaticVoidMethod(info.classID, info.methodID);
@@ -48,8 +46,8 @@ void JniHelpers::jniCommonVoidCall(const char* methodName, const char* classPath
     if (!hasText(methodName, classPath, text)) {
         return;
     }
-    engine::jni::StaticMethodInfo info;
-    if (!engine::jni::getStaticMethodInfo(info, classPath, methodName, "(Ljava/lang/String;)V")) {
+    jni::StaticMethodInfo info;
+    if (!jni::getStaticMethodInfo(info, classPath, methodName, "(Ljava/lang/String;)V")) {
         return;
     }
     jstring string = makeJavaString(info, methodName, text);
@@ -65,8 +63,8 @@ void JniHelpers::jniCommonVoidCall(const char* methodName, const char* classPath
     if (!hasText(methodName, classPath, text)) {
         return;
     }
-    engine::jni::StaticMethodInfo info;
-    if (!engine::jni::getStaticMethodInfo(info, classPath, methodName, "(Ljava/lang/String;J)V")) {
+    jni::StaticMethodInfo info;
+    if (!jni::getStaticMethodInfo(info, classPath, methodName, "(Ljava/lang/String;J)V")) {
         return;
     }
     jstring string = makeJavaString(info, methodName, text);
@@ -79,13 +77,3 @@ void JniHelpers::jniCommonVoidCall(const char* methodName, const char* classPath
     }
     info.env->DeleteLocalRef(info.classID);
 }
-
-#else // no JNI in this build: every call is a silent no-op
-
-void JniHelpers::jniCommonVoidCall(const char*, const char*) {}
-
-void JniHelpers::jniCommonVoidCall(const char*, const char*, const char*) {}
-
-void JniHelpers::jniCommonVoidCall(const char*, const char*, const char*, long) {}
-
-#endif // ENGINE_HAVE_JNI

@@ -1,6 +1,6 @@
 #include "bridge/NativeUtils.h"
 
-#include "bridge/GameServiceIds.h"
+#include "bridge/BridgeClassPath.h"
 #include "bridge/JniHelpers.h"
 
 void NativeUtils::signIn() {

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "bridge/GameServiceIds.h"
+#include "game/GameServiceIds.h"
 #include "game/PelmoraUtils.h"
 #include "game/RekenApp.h"
 #include "game/RekenPaneel.h"

@@ -17,6 +17,8 @@ public:
     virtual void submitScore(const char* leaderboardId, long score) = 0;
     virtual void showAchievements() = 0;
     virtual void showLeaderboards() = 0;
+    // Advertisements hook, called once the first screen runs; no backend shows any.
+    virtual void initAd() {}
 
     // The backend the game calls now.
     static GameServices& current();

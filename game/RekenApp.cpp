@@ -2,12 +2,12 @@
 
 #include <string>
 
-#include "bridge/NativeUtils.h"
 #include "engine/base/Log.h"
 #include "engine/core/SceneManager.h"
 #include "engine/core/View.h"
 #include "engine/services/Assets.h"
 #include "engine/services/TextureCache.h"
+#include "game/GameServices.h"
 #include "game/RekenIntro.h"
 #include "game/ScreenImages.h"
 #include "game/Status.h"
@@ -93,7 +93,7 @@ bool RekenApp::applicationDidFinishLaunching() {
     engine::Assets::getInstance().setSearchPaths({folder});
 
     manager.runWithScene(firstScreen() ? firstScreen()() : RekenIntro::scene());
-    NativeUtils::initAd();
+    GameServices::current().initAd();
     return true;
 }
 

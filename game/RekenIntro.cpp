@@ -3,8 +3,6 @@
 #include <cstring>
 #include <string>
 
-#include "bridge/GameServiceIds.h"
-#include "bridge/NativeUtils.h"
 #include "engine/action/EaseBounceOut.h"
 #include "engine/action/MoveTo.h"
 #include "engine/action/RepeatForever.h"
@@ -22,6 +20,7 @@
 #include "engine/scene/TransitionFade.h"
 #include "engine/services/AudioEngine.h"
 #include "engine/services/TextureCache.h"
+#include "game/GameServiceIds.h"
 #include "game/GameServices.h"
 #include "game/PelmoraUtils.h"
 #include "game/RekenApp.h"

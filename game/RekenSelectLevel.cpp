@@ -2,8 +2,6 @@
 
 #include <string>
 
-#include "bridge/GameServiceIds.h"
-#include "bridge/NativeUtils.h"
 #include "engine/action/DelayTime.h"
 #include "engine/action/EaseElasticIn.h"
 #include "engine/action/EaseElasticOut.h"
@@ -26,6 +24,7 @@
 #include "engine/scene/TransitionFade.h"
 #include "engine/services/AudioEngine.h"
 #include "engine/services/TextureCache.h"
+#include "game/GameServiceIds.h"
 #include "game/GameServices.h"
 #include "game/PelmoraUtils.h"
 #include "game/Random.h"

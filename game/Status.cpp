@@ -4,12 +4,11 @@
 #include <climits>
 #include <string>
 
-#include "bridge/GameServiceIds.h"
-#include "bridge/NativeUtils.h"
 #include "engine/base/Array.h"
 #include "engine/base/Integer.h"
 #include "engine/base/Log.h"
 #include "engine/services/SettingsStore.h"
+#include "game/GameServiceIds.h"
 #include "game/GameServices.h"
 
 namespace {

@@ -3,10 +3,9 @@
 #include <filesystem>
 #include <memory>
 
-#include "bridge/GameServiceIds.h"
 #include "engine/base/Log.h"
+#include "game/GameServiceIds.h"
 #include "game/GameServicePanels.h"
-#include "game/GameServices.h"
 #include "game/RekenKiesKind.h"
 #include "host/ChildCommands.h"
 #include "host/Children.h"
@@ -54,7 +53,6 @@ int FamilyPlay::firstTurn(const std::string& childName, Turn& turn, std::string&
 void FamilyPlay::prepare(const Turn& turn, StartupConfig& config) {
     changeAsked = false;
     if (turn.picker) {
-        GameServices::install(nullptr);
         const std::vector<std::string> list = names();
         config.firstScreen = [this, list] {
             return RekenKiesKind::scene(list, [this](const std::string& name) { choose(name); });
@@ -65,7 +63,7 @@ void FamilyPlay::prepare(const Turn& turn, StartupConfig& config) {
     std::filesystem::create_directories(turn.folder, ignored);
     auto services = std::make_unique<LocalGameServices>(turn.folder);
     connect(*services);
-    GameServices::install(std::move(services));
+    config.gameServices = std::move(services);
 }
 
 void FamilyPlay::connect(LocalGameServices& services) {

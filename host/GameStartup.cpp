@@ -1,6 +1,5 @@
 #include "host/GameStartup.h"
 
-#include "android/NativeEntry.h"
 #include "engine/base/AutoreleasePool.h"
 #include "engine/core/KeyDispatcher.h"
 #include "engine/core/SceneManager.h"
@@ -10,6 +9,7 @@
 #include "engine/services/AudioEngine.h"
 #include "engine/services/DeviceInfo.h"
 #include "engine/services/SettingsStore.h"
+#include "game/NativeEntry.h"
 #include "game/PracticeHistory.h"
 #include "game/RekenApp.h"
 
@@ -35,6 +35,7 @@ void freeGame(bool keepWaitingApplication) {
     engine::AutoreleasePool::getInstance().clear();
     engine::SettingsStore::getInstance().reset();
     PracticeHistory::getInstance().setBackend(nullptr);
+    GameServices::install(nullptr);
 }
 
 void registerBackends(StartupConfig& config) {
@@ -51,6 +52,7 @@ void registerBackends(StartupConfig& config) {
         audio.setBackend(std::move(config.audio));
     }
     PracticeHistory::getInstance().setBackend(std::move(config.history));
+    GameServices::install(std::move(config.gameServices));
 }
 
 void createView(engine::Size frameSize) {

@@ -8,6 +8,7 @@
 #include "engine/core/Application.h"
 #include "engine/services/AudioEngine.h"
 #include "engine/services/SettingsStore.h"
+#include "game/GameServices.h"
 #include "game/PracticeHistoryBackend.h"
 
 namespace engine {
@@ -21,6 +22,7 @@ struct StartupConfig {
     std::unique_ptr<engine::SettingsBackend> settings; // null: values stay in memory
     std::unique_ptr<engine::AudioBackend> audio;       // null: the recording default
     std::unique_ptr<PracticeHistoryBackend> history;   // null: answers are not kept
+    std::unique_ptr<GameServices> gameServices;        // null: the silent default
     std::string languageCode = "en";
     // The screen the game begins with instead of the title (who is playing?); empty: the title.
     std::function<engine::Scene*()> firstScreen;

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <climits>
 
-#include "bridge/GameServiceIds.h"
 #include "engine/base/Log.h"
+#include "game/GameServiceIds.h"
 #include "host/Children.h"
 #include "host/LocalDate.h"
 

@@ -8,10 +8,10 @@
 #include <gtest/gtest.h>
 
 #include "android/AndroidHost.h"
-#include "android/NativeEntry.h"
 #include "engine/base/Log.h"
 #include "engine/core/SceneManager.h"
 #include "engine/core/TouchDispatcher.h"
+#include "game/NativeEntry.h"
 #include "host/DataFolder.h"
 #include "host/GameStartup.h"
 #include "offscreen/OffscreenGL.h"

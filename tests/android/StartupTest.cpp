@@ -3,10 +3,10 @@
 
 #include <gtest/gtest.h>
 
-#include "android/NativeEntry.h"
 #include "engine/base/Log.h"
 #include "engine/core/Application.h"
 #include "engine/core/SceneManager.h"
+#include "game/NativeEntry.h"
 #include "host/GameStartup.h"
 
 namespace {

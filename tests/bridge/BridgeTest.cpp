@@ -6,11 +6,12 @@
 #include <thread>
 #include <vector>
 
-#include "bridge/GameServiceIds.h"
+#include "bridge/BridgeClassPath.h"
+#include "bridge/Jni.h"
 #include "bridge/JniHelpers.h"
 #include "bridge/NativeUtils.h"
 #include "engine/base/Log.h"
-#include "engine/services/Jni.h"
+#include "game/GameServiceIds.h"
 #include "tests/bridge/TestJvm.h"
 
 using Calls = std::vector<std::string>;
@@ -29,7 +30,7 @@ protected:
     }
     void TearDown() override {
         engine::setLogSink(previousSink);
-        engine::jni::setJavaVM(TestJvm::vm());
+        jni::setJavaVM(TestJvm::vm());
     }
 
     bool javaExceptionPending() { return TestJvm::env()->ExceptionCheck() == JNI_TRUE; }
@@ -142,19 +143,18 @@ TEST_F(BridgeTest, MissingClassOrMethodMakesEveryCallASilentNoOp) {
 }
 
 TEST_F(BridgeTest, WithoutARegisteredVmEveryCallIsSkipped) {
-    engine::jni::setJavaVM(nullptr);
+    jni::setJavaVM(nullptr);
     NativeUtils::signIn();
     NativeUtils::unlockAchievement(ACHIEVEMENT_FIRST_START);
     NativeUtils::submitScore(LEADERBOARD_LEVEL, 4);
     NativeUtils::showAchievements();
     NativeUtils::showLeaderboards();
-    engine::jni::StaticMethodInfo info;
-    EXPECT_FALSE(
-        engine::jni::getStaticMethodInfo(info, BRIDGE_CLASS_PATH, "showAchievements", "()V"));
+    jni::StaticMethodInfo info;
+    EXPECT_FALSE(jni::getStaticMethodInfo(info, BRIDGE_CLASS_PATH, "showAchievements", "()V"));
     EXPECT_EQ(info.env, nullptr);
     EXPECT_EQ(info.classID, nullptr);
     EXPECT_EQ(info.methodID, nullptr);
-    engine::jni::setJavaVM(TestJvm::vm());
+    jni::setJavaVM(TestJvm::vm());
 
     EXPECT_EQ(TestJvm::takeJavaCalls(), Calls{});
     ASSERT_EQ(logLines.size(), 6u);

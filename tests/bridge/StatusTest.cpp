@@ -8,11 +8,12 @@
 #include <string>
 #include <vector>
 
-#include "bridge/GameServiceIds.h"
+#include "android/JniGameServices.h"
 #include "engine/base/AutoreleasePool.h"
 #include "engine/base/Log.h"
 #include "engine/services/FileSettingsBackend.h"
 #include "engine/services/SettingsStore.h"
+#include "game/GameServiceIds.h"
 #include "game/Status.h"
 #include "tests/bridge/TestJvm.h"
 
@@ -33,12 +34,13 @@ std::string unlocked(const char* id) {
     return std::string("unlockAchievement(") + id + ")";
 }
 
-// A memory-only settings store with the given values, a recorder that has seen nothing, and the
-// log lines of the test.
+// A memory-only settings store with the given values, the Android host's game services over a
+// recorder that has seen nothing, and the log lines of the test.
 class StatusTest : public ::testing::Test {
 protected:
     void SetUp() override {
         TestJvm::takeJavaCalls();
+        GameServices::install(std::make_unique<JniGameServices>());
         store().reset();
         previousSink = engine::setLogSink(
             [this](engine::LogLevel, const std::string& line) { logLines.push_back(line); });
@@ -48,6 +50,7 @@ protected:
         engine::AutoreleasePool::getInstance().clear();
         engine::setLogSink(previousSink);
         store().reset();
+        GameServices::install(nullptr);
     }
 
     void storeValues(const Values& values) {

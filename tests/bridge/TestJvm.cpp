@@ -5,8 +5,8 @@
 
 #include <gtest/gtest.h>
 
-#include "bridge/GameServiceIds.h"
-#include "engine/services/Jni.h"
+#include "bridge/BridgeClassPath.h"
+#include "bridge/Jni.h"
 
 namespace {
 
@@ -34,7 +34,7 @@ Vm startVm() {
         std::abort();
     }
     started.env = static_cast<JNIEnv*>(env);
-    engine::jni::setJavaVM(started.vm);
+    jni::setJavaVM(started.vm);
     return started;
 }
 

@@ -45,6 +45,7 @@ void GameFixture::launch(const std::string& language, engine::Size frame) {
     config.settings = std::make_unique<engine::FileSettingsBackend>(dataDir);
     config.languageCode = language;
     config.frameSize = frame;
+    config.gameServices = std::make_unique<RecordingGameServices>(gameServiceCalls);
     std::string error;
     ASSERT_NE(GameStartup::start(std::move(config), error), nullptr) << error;
     app = RekenApp::shared();

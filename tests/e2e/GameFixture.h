@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/base/Geometry.h"
+#include "tests/support/RecordingGameServices.h"
 
 namespace engine {
 class Node;
@@ -50,6 +51,9 @@ protected:
     void clearLog() { lines.clear(); }
 
     std::string dataDir;
+    // What the game asked of its services, over every launch of the test.
+    std::shared_ptr<RecordingGameServices::Calls> gameServiceCalls =
+        std::make_shared<RecordingGameServices::Calls>();
     // The assets the next launch uses (the real ones unless a test points elsewhere).
     std::string assetsRoot = REKEN_ASSETS_DIR;
     std::string settingsFile() const { return dataDir + "/settings.txt"; }

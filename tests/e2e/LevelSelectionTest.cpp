@@ -314,7 +314,7 @@ TEST_F(LevelSelectionTest, LockedTilePlaysTikAndDoesNothingElse) {
     launch();
     openAndRest();
     engine::AudioEngine::getInstance().clearEvents();
-    clearJavaCalls();
+    clearServiceCalls();
     tap(SLOTS[1]); // level 2
     ASSERT_EQ(engine::AudioEngine::getInstance().events().size(), 1u);
     const engine::AudioEvent& tik = engine::AudioEngine::getInstance().events()[0];
@@ -323,7 +323,7 @@ TEST_F(LevelSelectionTest, LockedTilePlaysTikAndDoesNothingElse) {
     EXPECT_FALSE(tik.loop);
     EXPECT_EQ((std::vector<float>{tik.pitch, tik.pan, tik.gain}), (std::vector<float>{1, 0, 1}));
     EXPECT_TRUE(logged("GekozenTegel 2"));
-    EXPECT_EQ(javaCalls(), std::vector<std::string>{});
+    EXPECT_EQ(serviceCalls(), std::vector<std::string>{});
     EXPECT_EQ(status()->getStartLevel(), 0);
     EXPECT_EQ(menutest::currentFade(), nullptr);
     advanceSeconds(1.2f);
@@ -359,12 +359,12 @@ TEST_F(LevelSelectionTest, UnlockedTileStartsItsLevelThroughAFade) {
     launch();
     openAndRest();
     engine::AudioEngine::getInstance().clearEvents();
-    clearJavaCalls();
+    clearServiceCalls();
     tap(SLOTS[0]);
     EXPECT_EQ(effectsPlayed(), std::vector<std::string>{"tik.wav"});
     EXPECT_TRUE(logged("GekozenTegel 1"));
     EXPECT_EQ(status()->getStartLevel(), 1);
-    EXPECT_EQ(javaCalls(),
+    EXPECT_EQ(serviceCalls(),
               std::vector<std::string>{std::string("submitScore(") + LEADERBOARD_LEVEL + ",1)"});
     engine::TransitionFade* fade = menutest::currentFade();
     ASSERT_NE(fade, nullptr);
@@ -378,15 +378,15 @@ TEST_F(LevelSelectionTest, DoLevelAsksForTheUnlockLevelAtTheMomentOfChoosing) {
     launch();
     openAndRest();
     ASSERT_TRUE(status()->setUnlockLevel(3)); // after the tiles were drawn
-    clearJavaCalls();
+    clearServiceCalls();
     selection()->doLevel(4);
     EXPECT_EQ(status()->getStartLevel(), 0);
-    EXPECT_EQ(javaCalls(), std::vector<std::string>{});
+    EXPECT_EQ(serviceCalls(), std::vector<std::string>{});
     EXPECT_EQ(menutest::currentFade(), nullptr);
 
     selection()->doLevel(3);
     EXPECT_EQ(status()->getStartLevel(), 3);
-    EXPECT_EQ(javaCalls(),
+    EXPECT_EQ(serviceCalls(),
               std::vector<std::string>{std::string("submitScore(") + LEADERBOARD_LEVEL + ",3)"});
     EXPECT_NE(menutest::incomingLayer("RekenTafelLayer"), nullptr);
 }

@@ -1,20 +1,17 @@
 #pragma once
 
-// Shared by the title-screen, level-selection and headless-host tests: a stand-in Java VM that
-// records the game-service calls, a scripted random source, and finders for scene nodes.
+// Shared by the title-screen, level-selection and headless-host tests: a scripted random source,
+// and finders for scene nodes.
 
 #include <gtest/gtest.h>
 
-#include <cstdarg>
 #include <cstdint>
 #include <cstring>
-#include <deque>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "GameFixture.h"
-#include "bridge/GameServiceIds.h"
 #include "engine/base/Log.h"
 #include "engine/core/SceneManager.h"
 #include "engine/scene/BitmapFontLabel.h"
@@ -24,111 +21,10 @@
 #include "engine/scene/Sprite.h"
 #include "engine/scene/TransitionFade.h"
 #include "engine/services/AudioEngine.h"
-#include "engine/services/Jni.h"
+#include "game/GameServiceIds.h"
 #include "game/Random.h"
 #include "game/RekenIntro.h"
 #include "game/RekenSelectLevel.h"
-
-#ifdef ENGINE_HAVE_JNI
-
-// Stands in for the app's Java VM while it exists: every static void method of the bridge class
-// can be looked up, and each call is recorded as "method(arguments)" (the same form as the
-// recording Java class of the bridge tests) and also written to the engine's log as
-// "Java call: method(arguments)", so that its place among the game's own log lines shows.
-class RecordingJavaBridge {
-public:
-    static constexpr const char* LOG_PREFIX = "Java call: ";
-
-    RecordingJavaBridge() {
-        current() = this;
-        invoke.GetEnv = &getEnv;
-        invoke.AttachCurrentThread = &attachCurrentThread;
-        invoke.DetachCurrentThread = &detachCurrentThread;
-        vm.functions = &invoke;
-        native.FindClass = &findClass;
-        native.GetStaticMethodID = &getStaticMethodId;
-        native.ExceptionCheck = &exceptionCheck;
-        native.ExceptionClear = &exceptionClear;
-        native.DeleteLocalRef = &deleteLocalRef;
-        native.NewStringUTF = &newStringUtf;
-        native.CallStaticVoidMethodV = &callStaticVoidMethodV;
-        env.functions = &native;
-        engine::jni::setJavaVM(&vm);
-    }
-    ~RecordingJavaBridge() {
-        engine::jni::setJavaVM(nullptr);
-        current() = nullptr;
-    }
-    RecordingJavaBridge(const RecordingJavaBridge&) = delete;
-    RecordingJavaBridge& operator=(const RecordingJavaBridge&) = delete;
-
-    const std::vector<std::string>& calls() const { return record; }
-    void clear() { record.clear(); }
-
-private:
-    struct Method {
-        std::string name;
-        std::string signature;
-    };
-
-    static RecordingJavaBridge*& current() {
-        static RecordingJavaBridge* bridge = nullptr;
-        return bridge;
-    }
-
-    static jint JNICALL getEnv(JavaVM*, void** out, jint) {
-        *out = &current()->env;
-        return JNI_OK;
-    }
-    static jint JNICALL attachCurrentThread(JavaVM*, void** out, void*) {
-        return getEnv(nullptr, out, 0);
-    }
-    static jint JNICALL detachCurrentThread(JavaVM*) { return JNI_OK; }
-    static jclass JNICALL findClass(JNIEnv*, const char* name) {
-        RecordingJavaBridge* self = current();
-        return std::strcmp(name, BRIDGE_CLASS_PATH) == 0
-                   ? reinterpret_cast<jclass>(&self->bridgeClass)
-                   : nullptr;
-    }
-    static jmethodID JNICALL getStaticMethodId(JNIEnv*, jclass, const char* name,
-                                               const char* signature) {
-        std::deque<Method>& methods = current()->methods;
-        methods.push_back({name, signature});
-        return reinterpret_cast<jmethodID>(&methods.back());
-    }
-    static jboolean JNICALL exceptionCheck(JNIEnv*) { return JNI_FALSE; }
-    static void JNICALL exceptionClear(JNIEnv*) {}
-    static void JNICALL deleteLocalRef(JNIEnv*, jobject) {}
-    static jstring JNICALL newStringUtf(JNIEnv*, const char* text) {
-        std::deque<std::string>& strings = current()->strings;
-        strings.emplace_back(text);
-        return reinterpret_cast<jstring>(&strings.back());
-    }
-    static void JNICALL callStaticVoidMethodV(JNIEnv*, jclass, jmethodID id, va_list arguments) {
-        const Method& method = *reinterpret_cast<const Method*>(id);
-        std::string call = method.name + "(";
-        if (method.signature != "()V") {
-            call += *reinterpret_cast<const std::string*>(va_arg(arguments, jstring));
-        }
-        if (method.signature == "(Ljava/lang/String;J)V") {
-            call += "," + std::to_string(static_cast<long long>(va_arg(arguments, jlong)));
-        }
-        call += ")";
-        current()->record.push_back(call);
-        engine::log("%s%s", LOG_PREFIX, call.c_str());
-    }
-
-    JNIInvokeInterface_ invoke{};
-    JNINativeInterface_ native{};
-    JavaVM vm{};
-    JNIEnv env{};
-    char bridgeClass = 0;
-    std::deque<Method> methods;
-    std::deque<std::string> strings;
-    std::vector<std::string> record;
-};
-
-#endif // ENGINE_HAVE_JNI
 
 // Replaces the game's random source with a list of values while it exists, counting the draws;
 // past the end of the list it gives 0.
@@ -248,32 +144,15 @@ inline std::vector<std::string> musicStarted() {
 
 } // namespace menutest
 
-// The game launched with the recording Java VM in place.
+// The game launched with recording game services.
 class MenuFixture : public GameFixture {
 protected:
     static constexpr engine::Vec2 START_BUTTON = RekenIntro::START_BUTTON_POSITION;
     static constexpr engine::Vec2 MENU_BUTTON = RekenSelectLevel::MENU_BUTTON_POSITION;
 
-    void SetUp() override {
-        GameFixture::SetUp();
-#ifndef ENGINE_HAVE_JNI
-        GTEST_SKIP() << "built without JNI: the game-service calls cannot be observed";
-#endif
-    }
-
-    // Java calls recorded since the last clearJavaCalls().
-    std::vector<std::string> javaCalls() const {
-#ifdef ENGINE_HAVE_JNI
-        return java.calls();
-#else
-        return {};
-#endif
-    }
-    void clearJavaCalls() {
-#ifdef ENGINE_HAVE_JNI
-        java.clear();
-#endif
-    }
+    // Game-service calls recorded since the last clearServiceCalls().
+    std::vector<std::string> serviceCalls() const { return *gameServiceCalls; }
+    void clearServiceCalls() { gameServiceCalls->clear(); }
     // Index of the first captured log line at or after from that contains text (or, with
     // whole, is text), or -1.
     int logIndex(const std::string& text, std::size_t from = 0, bool whole = false) const {
@@ -294,8 +173,4 @@ protected:
         settle();
         ASSERT_NE(layer("RekenSelectLevel"), nullptr);
     }
-
-#ifdef ENGINE_HAVE_JNI
-    RecordingJavaBridge java;
-#endif
 };

@@ -18,7 +18,7 @@ const std::string TITLE_ACHIEVEMENT =
     std::string("unlockAchievement(") + ACHIEVEMENT_TITLE_SCREEN + ")";
 const std::string START_ACHIEVEMENT =
     std::string("unlockAchievement(") + ACHIEVEMENT_FIRST_START + ")";
-const std::string SIGN_IN = "gameServicesSignIn()";
+const std::string SIGN_IN = "signIn()";
 
 class TitleScreenTest : public MenuFixture {
 protected:
@@ -187,20 +187,20 @@ TEST_F(TitleScreenTest, MusicLoopsAndParticleStreamRunsBehindThePalm) {
 
 TEST_F(TitleScreenTest, EveryCreationReportsTheTitleAchievementBeforeAnythingElse) {
     launch();
-    EXPECT_EQ(javaCalls(), std::vector<std::string>{TITLE_ACHIEVEMENT});
+    EXPECT_EQ(serviceCalls(), std::vector<std::string>{TITLE_ACHIEVEMENT});
     // The launch logs "HD" just before it builds the title; the title's own first log line is the
     // language look-up for its image.
     const int launchDone = logIndex("HD", 0, true);
-    const int reported = logIndex(RecordingJavaBridge::LOG_PREFIX, launchDone);
+    const int reported = logIndex(RecordingGameServices::LOG_PREFIX, launchDone);
     const int titleLanguage = logIndex("Language string", launchDone);
     ASSERT_GE(launchDone, 0);
     EXPECT_EQ(reported, launchDone + 1);
     EXPECT_GT(titleLanguage, reported);
 
-    clearJavaCalls();
+    clearServiceCalls();
     engine::Ref* another = RekenIntro::create();
     ASSERT_NE(another, nullptr);
-    EXPECT_EQ(javaCalls(), std::vector<std::string>{TITLE_ACHIEVEMENT});
+    EXPECT_EQ(serviceCalls(), std::vector<std::string>{TITLE_ACHIEVEMENT});
     EXPECT_EQ(menutest::musicStarted(),
               (std::vector<std::string>{"tafels3.mp3 (loop)", "tafels3.mp3 (loop)"}))
         << "each creation starts the music again";
@@ -212,7 +212,7 @@ TEST_F(TitleScreenTest, TitleAchievementComesFirstAlsoWhenNothingElseCanBeBuilt)
     const int launchDone = logIndex("HD", 0, true);
     ASSERT_GE(launchDone, 0);
     ASSERT_GT(static_cast<int>(logLines().size()), launchDone + 2);
-    EXPECT_EQ(logLines()[launchDone + 1], RecordingJavaBridge::LOG_PREFIX + TITLE_ACHIEVEMENT);
+    EXPECT_EQ(logLines()[launchDone + 1], RecordingGameServices::LOG_PREFIX + TITLE_ACHIEVEMENT);
     EXPECT_NE(logLines()[launchDone + 2].find("androidsignin.png"), std::string::npos)
         << "the first missing image comes after: " << logLines()[launchDone + 2];
     EXPECT_NE(title(), nullptr) << "a title without images is still a title screen";
@@ -221,12 +221,12 @@ TEST_F(TitleScreenTest, TitleAchievementComesFirstAlsoWhenNothingElseCanBeBuilt)
 TEST_F(TitleScreenTest, StartSignsInThenReportsTheStartAchievementAndFadesToTheLevelSelection) {
     launch();
     advanceSeconds(0.5f);
-    clearJavaCalls();
+    clearServiceCalls();
     clearLog();
     tap(START_BUTTON);
-    EXPECT_EQ(javaCalls(), (std::vector<std::string>{SIGN_IN, START_ACHIEVEMENT}));
+    EXPECT_EQ(serviceCalls(), (std::vector<std::string>{SIGN_IN, START_ACHIEVEMENT}));
     EXPECT_GT(logIndex("Fade klaar"),
-              logIndex(RecordingJavaBridge::LOG_PREFIX + START_ACHIEVEMENT));
+              logIndex(RecordingGameServices::LOG_PREFIX + START_ACHIEVEMENT));
 
     engine::TransitionFade* fade = menutest::currentFade();
     ASSERT_NE(fade, nullptr);
@@ -248,17 +248,18 @@ TEST_F(TitleScreenTest, GameServiceButtonsCallTheirServiceAndStay) {
         const char* logLine;
         const char* call;
     } buttons[] = {
-        {{190, 450}, "NativeUtils::signIn() aangeroepen -- ", "gameServicesSignIn()"},
+        {{190, 450}, "NativeUtils::signIn() aangeroepen -- ", "signIn()"},
         {{290, 450}, "NativeUtils::showLeaderboards() aangeroepen -- ", "showLeaderboards()"},
         {{240, 450}, "NativeUtils::showAchievements() aangeroepen -- ", "showAchievements()"}};
     for (const auto& button : buttons) {
-        clearJavaCalls();
+        clearServiceCalls();
         clearLog();
         tap(button.at);
-        EXPECT_EQ(javaCalls(), std::vector<std::string>{button.call});
+        EXPECT_EQ(serviceCalls(), std::vector<std::string>{button.call});
         const int said = logIndex(button.logLine, 0, true);
         EXPECT_GE(said, 0) << button.logLine;
-        EXPECT_EQ(logIndex(RecordingJavaBridge::LOG_PREFIX), said + 1) << "logged before the call";
+        EXPECT_EQ(logIndex(RecordingGameServices::LOG_PREFIX), said + 1)
+            << "logged before the call";
         EXPECT_EQ(menutest::currentFade(), nullptr);
     }
 }
@@ -267,12 +268,12 @@ TEST_F(TitleScreenTest, MenuButtonOfTheLevelSelectionRebuildsTheWholeTitle) {
     launch();
     openLevelSelectionFromTitle();
     engine::AudioEngine::getInstance().clearEvents();
-    clearJavaCalls();
+    clearServiceCalls();
     tap(MENU_BUTTON);
 
     engine::Node* intro = menutest::incomingLayer("RekenIntro");
     ASSERT_NE(intro, nullptr);
-    EXPECT_EQ(javaCalls(), std::vector<std::string>{TITLE_ACHIEVEMENT});
+    EXPECT_EQ(serviceCalls(), std::vector<std::string>{TITLE_ACHIEVEMENT});
     EXPECT_EQ(menutest::musicStarted(), std::vector<std::string>{"tafels3.mp3 (loop)"});
     engine::Node* shown = titleImage(intro);
     engine::Node* start = startItem(intro);
@@ -288,9 +289,9 @@ TEST_F(TitleScreenTest, MenuButtonOfTheLevelSelectionRebuildsTheWholeTitle) {
     EXPECT_AT(start, 0, 96);
 
     // Pressed again, it signs in again before the achievement: the game keeps no signed-in state.
-    clearJavaCalls();
+    clearServiceCalls();
     tap(START_BUTTON);
-    EXPECT_EQ(javaCalls(), (std::vector<std::string>{SIGN_IN, START_ACHIEVEMENT}));
+    EXPECT_EQ(serviceCalls(), (std::vector<std::string>{SIGN_IN, START_ACHIEVEMENT}));
 }
 
 } // namespace

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "bridge/GameServiceIds.h"
 #include "engine/services/WallClock.h"
+#include "game/GameServiceIds.h"
 #include "game/GameServices.h"
 #include "host/Children.h"
 #include "host/LocalGameServices.h"

@@ -1,12 +1,10 @@
-#include "engine/services/Jni.h"
-
-#ifdef ENGINE_HAVE_JNI
+#include "bridge/Jni.h"
 
 #include <atomic>
 
 #include "engine/base/Log.h"
 
-namespace engine::jni {
+namespace jni {
 
 namespace {
 
@@ -89,28 +87,31 @@ bool getStaticMethodInfo(StaticMethodInfo& info, const char* className, const ch
                          const char* signature) {
     info = StaticMethodInfo{};
     if (className == nullptr || methodName == nullptr || signature == nullptr) {
-        logError("JNI: static method lookup without a class, method name or signature");
+        engine::logError("JNI: static method lookup without a class, method name or signature");
         return false;
     }
     const char* whyNot = "";
     JNIEnv* env = envOfCallingThread(whyNot);
     if (env == nullptr) {
         // Hosts without a Java layer register no VM; there a lookup is expected to fail.
-        const LogLevel level = getJavaVM() == nullptr ? LogLevel::Debug : LogLevel::Error;
-        logAt(level, "JNI: cannot look up %s.%s%s: %s", className, methodName, signature, whyNot);
+        const engine::LogLevel level =
+            getJavaVM() == nullptr ? engine::LogLevel::Debug : engine::LogLevel::Error;
+        engine::logAt(level, "JNI: cannot look up %s.%s%s: %s", className, methodName, signature,
+                      whyNot);
         return false;
     }
     jclass classID = env->FindClass(className);
     if (classID == nullptr) {
         clearPendingException(env);
-        logError("JNI: class %s not found (looking for %s%s)", className, methodName, signature);
+        engine::logError("JNI: class %s not found (looking for %s%s)", className, methodName,
+                         signature);
         return false;
     }
     jmethodID methodID = env->GetStaticMethodID(classID, methodName, signature);
     if (methodID == nullptr) {
         clearPendingException(env);
         env->DeleteLocalRef(classID);
-        logError("JNI: static method %s.%s%s not found", className, methodName, signature);
+        engine::logError("JNI: static method %s.%s%s not found", className, methodName, signature);
         return false;
     }
     info.env = env;
@@ -119,6 +120,4 @@ bool getStaticMethodInfo(StaticMethodInfo& info, const char* className, const ch
     return true;
 }
 
-} // namespace engine::jni
-
-#endif // ENGINE_HAVE_JNI
+} // namespace jni

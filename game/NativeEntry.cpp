@@ -1,4 +1,4 @@
-#include "android/NativeEntry.h"
+#include "game/NativeEntry.h"
 
 #include <new>
 

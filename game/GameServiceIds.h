@@ -1,13 +1,10 @@
 #pragma once
 
-// The Java bridge class and the identifiers registered with the online game service. The build
-// passes the configured values as REKEN_<NAME> macros (CMake cache variables of the same names
-// as the constants, see game/CMakeLists.txt); the values below serve a translation unit built
-// without them and match the build's defaults.
+// The identifiers registered with the online game service. The build passes the configured
+// values as REKEN_<NAME> macros (CMake cache variables of the same names as the constants, see
+// game/CMakeLists.txt); the values below serve a translation unit built without them and match
+// the build's defaults.
 
-#ifndef REKEN_BRIDGE_CLASS_PATH
-#define REKEN_BRIDGE_CLASS_PATH "nl/rekeneiland/app/NativeUtils"
-#endif
 #ifndef REKEN_ACHIEVEMENT_TITLE_SCREEN
 #define REKEN_ACHIEVEMENT_TITLE_SCREEN "achievement_title_screen"
 #endif
@@ -35,9 +32,6 @@
 #ifndef REKEN_LEADERBOARD_TOTAL_SCORE
 #define REKEN_LEADERBOARD_TOTAL_SCORE "leaderboard_total_score"
 #endif
-
-// JNI class path (slash-separated) of the app's Java bridge class.
-inline constexpr const char* BRIDGE_CLASS_PATH = REKEN_BRIDGE_CLASS_PATH;
 
 inline constexpr const char* ACHIEVEMENT_TITLE_SCREEN = REKEN_ACHIEVEMENT_TITLE_SCREEN;
 inline constexpr const char* ACHIEVEMENT_FIRST_START = REKEN_ACHIEVEMENT_FIRST_START;

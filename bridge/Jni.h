@@ -1,12 +1,10 @@
 #pragma once
 
-#ifdef ENGINE_HAVE_JNI
 #include <jni.h>
-#endif
 
-namespace engine::jni {
+// The lookup of static Java methods the bridge calls through.
+namespace jni {
 
-#ifdef ENGINE_HAVE_JNI
 struct StaticMethodInfo {
     JNIEnv* env = nullptr;
     jclass classID = nullptr;
@@ -21,6 +19,5 @@ JavaVM* getJavaVM();
 // On failure logs why, clears any pending Java exception and returns false.
 bool getStaticMethodInfo(StaticMethodInfo& info, const char* className, const char* methodName,
                          const char* signature);
-#endif
 
-} // namespace engine::jni
+} // namespace jni
