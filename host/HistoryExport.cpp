@@ -1,10 +1,14 @@
 #include "host/HistoryExport.h"
 
+#include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
 #include "engine/services/FileSettingsBackend.h"
 #include "engine/services/WallClock.h"
+#include "host/Children.h"
+#include "host/FamilyReport.h"
 #include "host/HistoryCsv.h"
 #include "host/OutputFile.h"
 #include "host/PracticeReport.h"
@@ -51,6 +55,44 @@ bool HistoryExport::writeReport(const std::string& dataDir, const std::string& p
                                                           engine::WallClock::getInstance().now());
     return OutputFile::write(path, ReportPage::html(report, HistoryCsv::write(answers, exits)),
                              error);
+}
+
+namespace {
+
+bool readChild(const std::string& folder, PracticeReport& report, std::string& error) {
+    SqliteHistory history;
+    if (!history.openForReading(folder, error)) {
+        return false;
+    }
+    report = PracticeReport::compute(history.answers(), history.exits(),
+                                     HistoryExport::progressOnDisk(folder),
+                                     engine::WallClock::getInstance().now());
+    return true;
+}
+
+} // namespace
+
+bool HistoryExport::writeFamilyReport(const std::string& dataDir, const std::string& path,
+                                      const std::string& languageCode, std::string& error) {
+    Children children(dataDir);
+    if (!children.read(error)) {
+        return false;
+    }
+    const std::filesystem::path page(path);
+    std::vector<FamilyReport::Child> family;
+    for (const Children::Child& child : children.list()) {
+        const std::string folder = children.folderOf(child);
+        const std::string link = page.stem().string() + "-" +
+                                 std::filesystem::path(folder).filename().string() + ".html";
+        const std::string childPath = (page.parent_path() / link).string();
+        FamilyReport::Child entry{child.name, link, 1, {}};
+        if (!readChild(folder, entry.report, error) || !writeReport(folder, childPath, error)) {
+            return false;
+        }
+        entry.levelReached = std::max(1, progressOnDisk(folder)["unlocklevel"]);
+        family.push_back(std::move(entry));
+    }
+    return OutputFile::write(path, FamilyReport::html(family, languageCode), error);
 }
 
 bool HistoryExport::writeCsv(const std::string& dataDir, const std::string& path,
