@@ -21,7 +21,6 @@
 #include "engine/services/AudioEngine.h"
 #include "engine/services/FileSettingsBackend.h"
 #include "engine/services/Image.h"
-#include "game/GameServices.h"
 #include "host/AssetFolder.h"
 #include "host/ChildCommands.h"
 #include "host/GameStartup.h"
@@ -62,7 +61,6 @@ DesktopHost::DesktopHost(DesktopOptions hostOptions) : options(std::move(hostOpt
 
 DesktopHost::~DesktopHost() {
     shutdown();
-    GameServices::install(nullptr);
     if (context != nullptr) {
         renderer.shutdown();
         SDL_GL_DeleteContext(context);

@@ -12,7 +12,6 @@
 #include "engine/core/TouchDispatcher.h"
 #include "engine/core/View.h"
 #include "engine/services/FileSettingsBackend.h"
-#include "game/GameServices.h"
 #include "host/AssetFolder.h"
 #include "host/ChildCommands.h"
 #include "host/GameStartup.h"
@@ -28,7 +27,6 @@ HeadlessHost::HeadlessHost(HeadlessOptions hostOptions) : options(std::move(host
 
 HeadlessHost::~HeadlessHost() {
     shutdown();
-    GameServices::install(nullptr);
     logOutput.close();
     // A data folder the host made for itself holds nobody's progress: it goes with the run.
     if (madeDataDir) {

@@ -5,12 +5,15 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include "engine/services/FileSettingsBackend.h"
+#include "game/GameServiceIds.h"
+#include "host/LocalGameServices.h"
 #include "host/SqliteHistory.h"
 
 namespace fs = std::filesystem;
@@ -89,6 +92,25 @@ TEST_F(HeadlessChildrenTest, TwoChildrenPlayInTurnWithTheirOwnProgressAndHistory
     EXPECT_EQ(answersIn(data + "/child-2"), 10u);
     EXPECT_FALSE(fs::exists(data + "/settings.txt"));
     EXPECT_FALSE(fs::exists(data + "/history.sqlite"));
+
+    // What the game reported to its services, kept per child (Anna's first levels moved along).
+    std::map<std::string, int> annaUnlocked;
+    for (const auto& achievement : LocalGameServices(data + "/child-1").achievements()) {
+        annaUnlocked[achievement.id] = achievement.unlockedDay;
+    }
+    EXPECT_NE(annaUnlocked[ACHIEVEMENT_TITLE_SCREEN], 0);
+    EXPECT_NE(annaUnlocked[ACHIEVEMENT_FIRST_START], 0);
+    EXPECT_NE(annaUnlocked[ACHIEVEMENT_LEVEL_3], 0);
+    EXPECT_EQ(annaUnlocked[ACHIEVEMENT_LEVEL_5], 0);
+    const auto board = LocalGameServices::familyBoard(data);
+    ASSERT_EQ(board.size(), 2u);
+    EXPECT_EQ(board[0].child, "Anna");
+    EXPECT_EQ(board[0].level.value, 4);
+    EXPECT_EQ(board[0].total.value, 870);
+    EXPECT_NE(board[0].total.day, 0);
+    EXPECT_EQ(board[1].child, "Bram José");
+    EXPECT_EQ(board[1].level.value, 2);
+    EXPECT_EQ(board[1].total.value, 290);
 
     const HostRun report = run("--child Anna --report '" + dir + "/anna.html'");
     ASSERT_EQ(report.status, 0) << report.err;
