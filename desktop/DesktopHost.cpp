@@ -23,6 +23,7 @@
 #include "engine/services/Image.h"
 #include "host/AssetFolder.h"
 #include "host/ChildCommands.h"
+#include "host/FolderFamily.h"
 #include "host/GameStartup.h"
 #include "host/HostEnvironment.h"
 #include "host/OutputFile.h"
@@ -89,10 +90,10 @@ bool DesktopHost::prepareDataDir(std::string& error) {
         failureStatus = ChildCommands::EXIT_REFUSED;
         return false;
     }
-    family = std::make_unique<FamilyPlay>(dataDir);
+    family = std::make_unique<FamilyPlay>(std::make_unique<FolderFamily>(dataDir));
     const int status = family->firstTurn(options.children.child, firstTurn, error);
     failureStatus = status != 0 ? status : 1;
-    childDir = firstTurn.folder;
+    childDir = firstTurn.place;
     return status == 0;
 }
 
@@ -104,11 +105,11 @@ const std::string& DesktopHost::windowStateFolder() const {
 void DesktopHost::addTurnBackends(const FamilyPlay::Turn& turn, StartupConfig& config) {
     // At the picker nobody's progress is open: the game keeps its values in memory.
     if (!turn.picker) {
-        config.history = SqliteHistory::openForGame(turn.folder);
+        config.history = SqliteHistory::openForGame(turn.place);
         config.settings =
-            std::make_unique<SaveWatch>(std::make_unique<engine::FileSettingsBackend>(turn.folder));
+            std::make_unique<SaveWatch>(std::make_unique<engine::FileSettingsBackend>(turn.place));
     }
-    childDir = turn.folder;
+    childDir = turn.place;
     family->prepare(turn, config);
 }
 

@@ -9,7 +9,7 @@
 #include "desktop/DesktopHost.h"
 #include "desktop/DesktopOptions.h"
 #include "host/ChildCommands.h"
-#include "host/FamilyPlay.h"
+#include "host/FolderFamily.h"
 #include "host/HistoryExport.h"
 #include "host/HostEnvironment.h"
 #include "host/SaveWatch.h"
@@ -66,7 +66,7 @@ int writeReport(const DesktopOptions& options) {
     }
     std::string error, dataDir;
     // Several children and none named: the family page.
-    const bool family = !options.children.choosing && FamilyPlay(root).names().size() > 1;
+    const bool family = !options.children.choosing && FolderFamily(root).names().size() > 1;
     if (family) {
         dataDir = root;
     } else if (const int status =

@@ -14,6 +14,7 @@
 #include "engine/services/FileSettingsBackend.h"
 #include "host/AssetFolder.h"
 #include "host/ChildCommands.h"
+#include "host/FolderFamily.h"
 #include "host/GameStartup.h"
 #include "host/OutputFile.h"
 #include "host/SaveWatch.h"
@@ -55,7 +56,7 @@ bool HeadlessHost::openDataDir(std::string& error) {
         failureStatus = ChildCommands::EXIT_REFUSED;
         return false;
     }
-    family = std::make_unique<FamilyPlay>(dataDir);
+    family = std::make_unique<FamilyPlay>(std::make_unique<FolderFamily>(dataDir));
     const int status = family->firstTurn(options.children.child, firstTurn, error);
     failureStatus = status != 0 ? status : 1;
     // The autoplayer plays from the title: it cannot answer who is playing.
@@ -90,10 +91,10 @@ bool HeadlessHost::startTurn(const FamilyPlay::Turn& turn, std::string& error) {
     // At the picker nobody's progress is open: the game keeps its values in memory.
     if (!turn.picker) {
         config.settings =
-            std::make_unique<SaveWatch>(std::make_unique<engine::FileSettingsBackend>(turn.folder));
-        config.history = SqliteHistory::openForGame(turn.folder);
+            std::make_unique<SaveWatch>(std::make_unique<engine::FileSettingsBackend>(turn.place));
+        config.history = SqliteHistory::openForGame(turn.place);
     }
-    childDir = turn.folder;
+    childDir = turn.place;
     family->prepare(turn, config);
     config.languageCode = options.language;
     config.frameSize = {static_cast<float>(options.frameWidth),

@@ -1,14 +1,10 @@
 #include "host/FamilyPlay.h"
 
-#include <filesystem>
-#include <memory>
-
 #include "engine/base/Log.h"
 #include "game/GameServiceIds.h"
 #include "game/GameServicePanels.h"
 #include "game/RekenKiesKind.h"
 #include "host/ChildCommands.h"
-#include "host/Children.h"
 #include "host/GameStartup.h"
 #include "host/LocalGameServices.h"
 
@@ -20,48 +16,31 @@ GameServicePanels::Best bestOf(const LocalGameServices::Best& best) {
 
 } // namespace
 
-FamilyPlay::FamilyPlay(std::string dataDir) : root(std::move(dataDir)) {}
-
-std::vector<std::string> FamilyPlay::names() const {
-    Children children(root);
-    std::string error;
-    std::vector<std::string> list;
-    if (children.read(error)) {
-        for (const Children::Child& child : children.list()) {
-            list.push_back(child.name);
-        }
-    }
-    return list;
-}
+FamilyPlay::FamilyPlay(std::unique_ptr<FamilyStore> store) : family(std::move(store)) {}
 
 int FamilyPlay::firstTurn(const std::string& childName, Turn& turn, std::string& error) {
-    Children children(root);
-    if (!children.load(error)) {
+    if (!family->open(error)) {
         return ChildCommands::EXIT_FAILED;
     }
-    if (childName.empty() && children.list().size() > 1) {
+    const std::vector<std::string> names = family->names();
+    if (childName.empty() && names.size() > 1) {
         turn = {true, "", ""};
         return 0;
     }
-    turn = {false, childName, ""};
-    if (childName.empty() && !children.list().empty()) {
-        turn.child = children.list().front().name;
-    }
-    return children.folderToPlay(childName, turn.folder, error) ? 0 : ChildCommands::EXIT_REFUSED;
+    turn = {false, childName.empty() && !names.empty() ? names.front() : childName, ""};
+    return family->placeOf(childName, turn.place, error) ? 0 : ChildCommands::EXIT_REFUSED;
 }
 
 void FamilyPlay::prepare(const Turn& turn, StartupConfig& config) {
     changeAsked = false;
     if (turn.picker) {
-        const std::vector<std::string> list = names();
-        config.firstScreen = [this, list] {
-            return RekenKiesKind::scene(list, [this](const std::string& name) { choose(name); });
+        const std::vector<std::string> names = family->names();
+        config.firstScreen = [this, names] {
+            return RekenKiesKind::scene(names, [this](const std::string& name) { choose(name); });
         };
         return;
     }
-    std::error_code ignored;
-    std::filesystem::create_directories(turn.folder, ignored);
-    auto services = std::make_unique<LocalGameServices>(turn.folder);
+    auto services = std::make_unique<LocalGameServices>(family->servicesAt(turn.place));
     connect(*services);
     config.gameServices = std::move(services);
 }
@@ -70,7 +49,7 @@ void FamilyPlay::connect(LocalGameServices& services) {
     const LocalGameServices* own = &services;
     services.setSignInHook([this] {
         // With one child there is nobody else to be: the button does nothing, as before.
-        if (names().size() > 1) {
+        if (family->names().size() > 1) {
             askWhoIsPlaying();
         }
     });
@@ -81,17 +60,16 @@ void FamilyPlay::connect(LocalGameServices& services) {
         }
         GameServicePanels::showAchievements(list);
     });
-    const std::string dataDir = root;
-    services.setShowLeaderboardsHook([dataDir, own] { showBoard(dataDir, *own); });
+    services.setShowLeaderboardsHook([this, own] { showBoard(*own); });
 }
 
-void FamilyPlay::showBoard(const std::string& dataDir, const LocalGameServices& own) {
+void FamilyPlay::showBoard(const LocalGameServices& own) const {
     std::vector<GameServicePanels::BoardRow> rows;
-    const std::vector<LocalGameServices::BoardEntry> board =
-        LocalGameServices::familyBoard(dataDir);
-    if (board.size() == 1) {
+    const std::vector<LocalGameServices::BoardEntry> board = family->board();
+    if (board.size() <= 1) {
         // The child's own bests, from the store the game submits to now.
-        rows.push_back({board.front().child, bestOf(own.best(LEADERBOARD_LEVEL)),
+        rows.push_back({board.empty() ? "" : board.front().child,
+                        bestOf(own.best(LEADERBOARD_LEVEL)),
                         bestOf(own.best(LEADERBOARD_TOTAL_SCORE))});
     } else {
         for (const LocalGameServices::BoardEntry& entry : board) {
@@ -108,10 +86,9 @@ void FamilyPlay::askWhoIsPlaying() {
 }
 
 void FamilyPlay::choose(const std::string& name) {
-    Children children(root);
-    std::string error;
     Turn turn{false, name, ""};
-    if (!children.read(error) || !children.folderToPlay(name, turn.folder, error)) {
+    std::string error;
+    if (!family->placeOf(name, turn.place, error)) {
         engine::logWarning("FamilyPlay: %s cannot play: %s", name.c_str(), error.c_str());
         return;
     }

@@ -20,6 +20,7 @@
 #include "game/Status.h"
 #include "host/Children.h"
 #include "host/FamilyPlay.h"
+#include "host/FolderFamily.h"
 #include "host/GameStartup.h"
 #include "host/LocalDate.h"
 #include "host/LocalGameServices.h"
@@ -62,7 +63,7 @@ protected:
 
     void play(const std::string& child = "", const std::string& languageCode = "en") {
         language = languageCode;
-        family = std::make_unique<FamilyPlay>(dataDir);
+        family = std::make_unique<FamilyPlay>(std::make_unique<FolderFamily>(dataDir));
         FamilyPlay::Turn turn;
         std::string error;
         ASSERT_EQ(family->firstTurn(child, turn, error), 0) << error;
@@ -73,7 +74,7 @@ protected:
         config.assetsRoot = assetsRoot;
         config.languageCode = language;
         if (!turn.picker) {
-            config.settings = std::make_unique<engine::FileSettingsBackend>(turn.folder);
+            config.settings = std::make_unique<engine::FileSettingsBackend>(turn.place);
         }
         family->prepare(turn, config);
         std::string error;
