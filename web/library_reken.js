@@ -452,4 +452,32 @@ mergeInto(LibraryManager.library, {
     RekenHistoryStore.add('level_exits', {left_at: leftAt, utc_offset_minutes: offset, level: level, answered: answered});
     return 1;
   },
+
+  // The children (web/children-store.js, prepended to game.js) as "id<TAB>name" lines,
+  // malloc'd; 0 when the list cannot be read.
+  rekenChildrenList: function() {
+    var lines = '';
+    try {
+      if (typeof RekenChildrenStore !== 'undefined') {
+        RekenChildrenStore.list().forEach(function(child) {
+          lines += child.id + '\t' + child.name + '\n';
+        });
+      }
+    } catch (e) {
+      console.warn('Children: ' + e.message);
+      return 0;
+    }
+    var size = lengthBytesUTF8(lines) + 1;
+    var buffer = _malloc(size);
+    stringToUTF8(lines, buffer, size);
+    return buffer;
+  },
+
+  // The history written from now on is the child's (its number; 0 the one kept before there
+  // were children).
+  rekenHistoryUseChild: function(id) {
+    if (typeof RekenHistoryStore !== 'undefined' && typeof RekenChildrenStore !== 'undefined') {
+      RekenHistoryStore.useName(RekenChildrenStore.historyNameOf(id));
+    }
+  },
 });
