@@ -83,7 +83,7 @@ int writeReport(const DesktopOptions& options) {
     const std::string language =
         !options.language.empty() ? options.language : HostEnvironment::localeLanguage();
     if (family ? !HistoryExport::writeFamilyReport(root, path, language, error)
-               : !HistoryExport::writeReport(dataDir, path, error)) {
+               : !HistoryExport::writeReport(dataDir, path, language, error)) {
         std::fprintf(stderr, "rekeneiland: %s\n", error.c_str());
         return 1;
     }

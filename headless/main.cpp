@@ -134,9 +134,10 @@ int writeHistoryFiles(const HeadlessOptions& options, const std::string& dataDir
     std::string error;
     // Still at the picker: nobody was chosen, the report is the family's.
     if (!options.reportFile.empty() &&
-        !(dataDir.empty() ? HistoryExport::writeFamilyReport(familyDir, options.reportFile,
-                                                             options.language, error)
-                          : HistoryExport::writeReport(dataDir, options.reportFile, error))) {
+        !(dataDir.empty()
+              ? HistoryExport::writeFamilyReport(familyDir, options.reportFile, options.language,
+                                                 error)
+              : HistoryExport::writeReport(dataDir, options.reportFile, options.language, error))) {
         std::fprintf(stderr, "headless: %s\n", error.c_str());
         return 1;
     }

@@ -44,7 +44,7 @@ std::map<std::string, int> HistoryExport::progressOnDisk(const std::string& data
 }
 
 bool HistoryExport::writeReport(const std::string& dataDir, const std::string& path,
-                                std::string& error) {
+                                const std::string& languageCode, std::string& error) {
     SqliteHistory history;
     if (!history.openForReading(dataDir, error)) {
         return false;
@@ -53,8 +53,8 @@ bool HistoryExport::writeReport(const std::string& dataDir, const std::string& p
     const auto exits = history.exits();
     const PracticeReport report = PracticeReport::compute(answers, exits, progressOnDisk(dataDir),
                                                           engine::WallClock::getInstance().now());
-    return OutputFile::write(path, ReportPage::html(report, HistoryCsv::write(answers, exits)),
-                             error);
+    return OutputFile::write(
+        path, ReportPage::html(report, HistoryCsv::write(answers, exits), languageCode), error);
 }
 
 namespace {
@@ -86,7 +86,8 @@ bool HistoryExport::writeFamilyReport(const std::string& dataDir, const std::str
                                  std::filesystem::path(folder).filename().string() + ".html";
         const std::string childPath = (page.parent_path() / link).string();
         FamilyReport::Child entry{child.name, link, 1, {}};
-        if (!readChild(folder, entry.report, error) || !writeReport(folder, childPath, error)) {
+        if (!readChild(folder, entry.report, error) ||
+            !writeReport(folder, childPath, languageCode, error)) {
             return false;
         }
         entry.levelReached = std::max(1, progressOnDisk(folder)["unlocklevel"]);

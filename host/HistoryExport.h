@@ -9,8 +9,9 @@ class HistoryExport {
 public:
     static constexpr const char* REPORT_FILE = "report.html";
 
+    // The report in the device language (the game's rule: Dutch, Spanish, else English).
     static bool writeReport(const std::string& dataDir, const std::string& path,
-                            std::string& error);
+                            const std::string& languageCode, std::string& error);
     // With several children: each child's report beside the family page, then the page
     // linking them, in the device language.
     static bool writeFamilyReport(const std::string& dataDir, const std::string& path,
