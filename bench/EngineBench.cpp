@@ -15,6 +15,7 @@
 #include "engine/services/Assets.h"
 #include "engine/services/Image.h"
 #include "engine/services/Texture.h"
+#include "game/PelmoraUtils.h"
 
 using namespace engine;
 
@@ -30,49 +31,25 @@ Texture* makeTexture(const char* name, int width, int height) {
     return Texture::create(name, std::move(image));
 }
 
+// The game's presets, drawn with a texture of the benchmark's own.
+ParticleSystem* makePreset(ParticleSystemDef def, Texture* texture) {
+    def.texture = nullptr;
+    ParticleSystem* system = ParticleSystem::create(def);
+    system->setTexture(texture);
+    return system;
+}
+
 ParticleSystem* makeStream(Texture* texture) {
-    ParticleSystem* stream = ParticleSystem::create(70);
-    stream->setTexture(texture);
-    stream->setDuration(ParticleSystem::DURATION_ENDLESS);
-    stream->setPosition(160, 240);
-    stream->setPositionVariance({0, 240});
-    stream->setAngle(90);
-    stream->setAngleVariance(90);
-    stream->setSpeed(40);
-    stream->setSpeedVariance(20);
-    stream->setTangentialAcceleration(-103);
-    stream->setTangentialAccelerationVariance(160);
-    stream->setLife(4);
-    stream->setLifeVariance(1);
-    stream->setStartSize(2);
-    stream->setStartSizeVariance(10);
-    stream->setEndSize(70);
-    stream->setEndSizeVariance(15);
-    stream->setEmissionRate(70 / 4.0f);
-    stream->setBlendAdditive(true);
-    return stream;
+    ParticleSystemDef def = PelmoraUtils::INTRO_BACK;
+    def.totalParticles = 70; // as on the title screen
+    return makePreset(def, texture);
 }
 
 ParticleSystem* makeBurst(Texture* texture, float x) {
-    ParticleSystem* burst = ParticleSystem::create(10);
-    burst->setTexture(texture);
-    burst->setDuration(1);
-    burst->setGravity({0, -90});
-    burst->setSpeed(170);
-    burst->setSpeedVariance(140);
-    burst->setPositionVariance({1, 1});
-    burst->setStartSize(40);
-    burst->setStartSizeVariance(5);
-    burst->setAngleVariance(15);
-    burst->setLife(10);
-    burst->setLifeVariance(0.25f);
-    burst->setEmissionRate(80);
-    burst->setStartSpin(3300);
-    burst->setStartSpinVariance(360);
-    burst->setEndSpin(2000);
-    burst->setEndSpinVariance(360);
-    burst->setPosition(x, 100);
-    return burst;
+    ParticleSystemDef def = PelmoraUtils::STERREN_REGEN;
+    def.autoRemoveOnFinish = false; // burnt-out bursts start again instead of leaving
+    def.position = {x, 100};
+    return makePreset(def, texture);
 }
 
 // One frame of the title stream of 70 particles plus ten star bursts: the scheduler, the

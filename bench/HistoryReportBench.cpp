@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "engine/base/Log.h"
+#include "game/LevelCatalogue.h"
 #include "host/HistoryCsv.h"
 #include "host/PracticeReport.h"
 #include "host/ReportPage.h"
@@ -36,12 +37,12 @@ const std::vector<PracticeAnswer>& fullHistory() {
             a.answeredAtMillis = start + static_cast<std::int64_t>(i) * (3650 * DAY) /
                                              static_cast<std::int64_t>(count);
             a.utcOffsetMinutes = 60;
-            a.level = 1 + static_cast<int>(i / 10 % 90);
+            a.level = 1 + static_cast<int>(i / 10 % LevelCatalogue::LEVEL_COUNT);
             a.exercise = 1 + static_cast<int>(i % 10);
             a.operation = 1 + static_cast<int>(dice() % 4);
             a.first = 1 + static_cast<int>(dice() % 10);
             a.second = 1 + static_cast<int>(dice() % 10);
-            a.correctResult = a.operation == PracticeAnswer::Multiplication ? a.first * a.second
+            a.correctResult = a.operation == LevelCatalogue::Multiplication ? a.first * a.second
                                                                             : a.first + a.second;
             a.right = dice() % 5 != 0;
             a.givenAnswer = a.right ? a.correctResult : a.correctResult + 1;
@@ -54,7 +55,8 @@ const std::vector<PracticeAnswer>& fullHistory() {
     return answers;
 }
 
-const std::map<std::string, int> PROGRESS = {{"starsperlevel0", 3}, {"highscore0", 290}};
+const std::map<std::string, int> PROGRESS = {{LevelCatalogue::starsKey(1), 3},
+                                             {LevelCatalogue::highScoreKey(1), 290}};
 
 void BM_ReferencePassOverAnswers(benchmark::State& state) {
     const auto& answers = fullHistory();
@@ -129,7 +131,7 @@ std::string fullDatabase() {
             sqlite3_bind_int(insert, 2, a.utcOffsetMinutes);
             sqlite3_bind_int(insert, 3, a.level);
             sqlite3_bind_int(insert, 4, a.exercise);
-            sqlite3_bind_text(insert, 5, PracticeAnswer::operationName(a.operation), -1,
+            sqlite3_bind_text(insert, 5, LevelCatalogue::operationName(a.operation), -1,
                               SQLITE_STATIC);
             sqlite3_bind_int(insert, 6, a.first);
             sqlite3_bind_int(insert, 7, a.second);

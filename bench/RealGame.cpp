@@ -91,7 +91,7 @@ void RealGame::tap(engine::Vec2 design) {
 }
 
 Status* RealGame::status() const {
-    return app != nullptr ? app->getStatus() : nullptr;
+    return RekenApp::currentStatus();
 }
 
 bool RealGame::isShowing(const char* layerType) const {

@@ -21,6 +21,7 @@
 #include "engine/services/Assets.h"
 #include "engine/services/Image.h"
 #include "engine/services/TextureCache.h"
+#include "game/LevelCatalogue.h"
 #include "game/RekenIntro.h"
 #include "game/RekenSelectLevel.h"
 #include "game/RekenTafelLayer.h"
@@ -263,11 +264,11 @@ bool busiestScreen(OffscreenGL& gl, RealGame& game, int frames, FrameCost& busie
     if (!game.launch(error)) {
         return false;
     }
-    for (int level = 1; level <= Status::kLevelCount; ++level) {
+    for (int level = 1; level <= LevelCatalogue::LEVEL_COUNT; ++level) {
         game.status()->setAantalStarsLevel(level, 3);
         game.status()->setHighScoreLevel(level, 200 + level);
     }
-    game.status()->setUnlockLevel(Status::kLevelCount);
+    game.status()->setUnlockLevel(LevelCatalogue::LEVEL_COUNT);
     game.openLevelSelection();
     if (!game.isShowing("RekenSelectLevel")) {
         error = "the level selection did not open";

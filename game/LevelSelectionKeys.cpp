@@ -7,23 +7,24 @@
 #include "engine/core/TouchListener.h"
 #include "engine/scene/FocusFrame.h"
 #include "game/KeyTap.h"
+#include "game/LevelCatalogue.h"
 #include "game/RekenApp.h"
 #include "game/RekenSelectLevel.h"
 #include "game/Status.h"
 
 namespace {
 
-constexpr int LEVELS = 90;
-constexpr int TILES_PER_PAGE = 9;
-constexpr int COLUMNS = 3;
-constexpr int PAGES = LEVELS / TILES_PER_PAGE;
+constexpr int LEVELS = LevelCatalogue::LEVEL_COUNT;
+constexpr int TILES_PER_PAGE = LevelCatalogue::TILES_PER_PAGE;
+constexpr int COLUMNS = LevelCatalogue::TILE_COLUMNS;
+constexpr int PAGES = LevelCatalogue::PAGE_COUNT;
 
 int pageOf(int level) {
     return (level - 1) / TILES_PER_PAGE + 1;
 }
 
 int unlockLevel() {
-    Status* status = RekenApp::shared() != nullptr ? RekenApp::shared()->getStatus() : nullptr;
+    Status* status = RekenApp::currentStatus();
     return status != nullptr ? status->getUnlockLevel() : 1;
 }
 

@@ -2,16 +2,15 @@
 
 #include <cstdint>
 
+#include "game/LevelCatalogue.h"
+
 // One answered exercise as the practice history keeps it.
 struct PracticeAnswer {
-    // Operation codes, the same as the exercise maker's.
-    enum Operation { Addition = 1, Subtraction = 2, Multiplication = 3, Division = 4 };
-
     std::int64_t answeredAtMillis = 0; // host clock, milliseconds since 1970 UTC
     int utcOffsetMinutes = 0;          // local time minus UTC when answered
     int level = 0;
     int exercise = 0; // 1 for the level's first exercise
-    int operation = Addition;
+    int operation = LevelCatalogue::Addition;
     int first = 0;
     int second = 0;
     int correctResult = 0;
@@ -19,9 +18,4 @@ struct PracticeAnswer {
     bool right = false;
     double seconds = 0; // the time the score counts
     bool keypad = false;
-
-    // "addition", "subtraction", "multiplication", "division"; null for an unknown code.
-    static const char* operationName(int operation);
-    // The code of a name above, or 0.
-    static int operationFromName(const char* name);
 };

@@ -114,6 +114,11 @@ Status* RekenApp::getStatus() {
     return status;
 }
 
+Status* RekenApp::currentStatus() {
+    RekenApp* app = shared();
+    return app != nullptr ? app->getStatus() : nullptr;
+}
+
 const char* RekenApp::getTaalString() {
     const std::string code = getCurrentLanguageCode();
     log("Language string = |%s|", code.c_str());

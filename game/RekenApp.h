@@ -25,6 +25,9 @@ public:
     void applicationWillEnterForeground() override;
 
     virtual Status* getStatus();
+    // The one way to the progress store: the running application's, or null before launch or
+    // when it could not be made. Every caller checks for null and skips what needs it.
+    static Status* currentStatus();
     // "_nl", "_es" or "_en", from the device language, asked afresh on every call.
     const char* getTaalString();
     // The same for a given language code, with no log line.

@@ -163,11 +163,12 @@ void RekenIntro::addStartButton() {
 }
 
 void RekenIntro::addParticleStream() {
-    engine::ParticleSystem* stream = engine::ParticleSystem::create(STREAM_PARTICLES);
+    engine::ParticleSystemDef def = PelmoraUtils::INTRO_BACK;
+    def.totalParticles = STREAM_PARTICLES;
+    engine::ParticleSystem* stream = engine::ParticleSystem::create(def);
     if (stream == nullptr) {
         return;
     }
-    PelmoraUtils::configureIntroBack(stream);
     addChild(stream, 11);
 }
 

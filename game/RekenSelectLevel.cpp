@@ -26,6 +26,7 @@
 #include "engine/services/TextureCache.h"
 #include "game/GameServiceIds.h"
 #include "game/GameServices.h"
+#include "game/LevelCatalogue.h"
 #include "game/PelmoraUtils.h"
 #include "game/Random.h"
 #include "game/RekenApp.h"
@@ -37,15 +38,17 @@ using engine::log;
 
 namespace {
 
-constexpr int LEVELS = 90;
-constexpr int TILES_PER_PAGE = 9;
-constexpr int PAGES = 10;
-constexpr int MAX_STARS = 270;
+constexpr int LEVELS = LevelCatalogue::LEVEL_COUNT;
+constexpr int TILES_PER_PAGE = LevelCatalogue::TILES_PER_PAGE;
+constexpr int PAGES = LevelCatalogue::PAGE_COUNT;
+constexpr int MAX_STARS = LEVELS * Status::kMaxStars;
 const engine::Vec2 OFF_RIGHT{480, 240};
 const engine::Vec2 OFF_LEFT{-160, 240};
 
+// The level selection is only ever made once the progress store exists: init refuses
+// without one, so the rest may use it as it is.
 Status* status() {
-    return RekenApp::shared()->getStatus();
+    return RekenApp::currentStatus();
 }
 
 engine::BitmapFontLabel* centredLabel(const char* font, int placeholderLength) {
@@ -123,6 +126,10 @@ bool RekenSelectLevel::init() {
                                                 {60, 150}, {160, 150}, {260, 150}};
     for (int i = 0; i < TILES_PER_PAGE; ++i) {
         tegelPosities[i] = slots[i];
+    }
+    if (status() == nullptr) {
+        log("RekenSelectLevel: no progress store, no levels to show");
+        return false;
     }
     unlockLevel = status()->getUnlockLevel();
     log("UnlockLevel in selectlevel %d", unlockLevel);
@@ -212,39 +219,11 @@ void RekenSelectLevel::addTotals() {
 }
 
 void RekenSelectLevel::addBackgroundParticles() {
-    engine::ParticleSystem* particles = engine::ParticleSystem::create(70);
+    engine::ParticleSystem* particles =
+        engine::ParticleSystem::create(PelmoraUtils::SELECT_LEVEL_BACK);
     if (particles == nullptr) {
         return;
     }
-    particles->setPosition(160, 240);
-    particles->setPositionVariance({160, 240});
-    particles->setTexture(engine::TextureCache::getInstance().addImage("GrBackTexture.png"));
-    particles->setDuration(-1);
-    particles->setGravity({0, 0});
-    particles->setAngle(90);
-    particles->setAngleVariance(360);
-    particles->setSpeed(16);
-    particles->setSpeedVariance(5);
-    particles->setRadialAcceleration(-12);
-    particles->setRadialAccelerationVariance(0);
-    particles->setTangentialAcceleration(-10);
-    particles->setTangentialAccelerationVariance(16);
-    particles->setLife(4);
-    particles->setLifeVariance(1);
-    particles->setStartSpin(0);
-    particles->setEndSpin(0);
-    particles->setEndSpinVariance(0);
-    particles->setStartColor({1, 1, 0, 1});
-    particles->setStartColorVariance({0.5f, 0.5f, 0, 1});
-    particles->setEndColor({1, 1, 0.5f, 1});
-    particles->setEndColorVariance({0, 0.1f, 0.1f, 0.2f});
-    particles->setStartSize(20);
-    particles->setStartSizeVariance(50);
-    particles->setEndSize(-1);
-    particles->setEmissionRate(static_cast<float>(particles->getTotalParticles()) /
-                               particles->getLife());
-    particles->setBlendAdditive(true);
-    particles->setAutoRemoveOnFinish(true);
     backgroundParticles = particles;
     addChild(particles, 1);
 }
@@ -463,7 +442,7 @@ bool RekenSelectLevel::onTouchBegan(engine::Touch* touch) {
 }
 
 void RekenSelectLevel::doLevel(int level) {
-    if (status()->getUnlockLevel() < level) {
+    if (status() == nullptr || status()->getUnlockLevel() < level) {
         return;
     }
     status()->setStartLevel(level);

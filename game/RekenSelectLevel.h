@@ -2,6 +2,7 @@
 
 #include "engine/base/Geometry.h"
 #include "engine/scene/Layer.h"
+#include "game/LevelCatalogue.h"
 #include "game/LevelSelectionKeys.h"
 
 namespace engine {
@@ -18,8 +19,9 @@ class RekenSelectLevel : public engine::Layer {
 public:
     static constexpr int KIND_UNLOCKED = 1;
     static constexpr int KIND_LOCKED = 3;
-    static constexpr int INDEX_PREVIOUS = 90;
-    static constexpr int INDEX_NEXT = 91;
+    // Past the tile indices 0 … 89.
+    static constexpr int INDEX_PREVIOUS = LevelCatalogue::LEVEL_COUNT;
+    static constexpr int INDEX_NEXT = LevelCatalogue::LEVEL_COUNT + 1;
     static constexpr int TAG_STARS_TOTAL = 50005;
     static constexpr int TAG_POINTS_TOTAL = 50006;
     // The button back to the title, and the page arrows.

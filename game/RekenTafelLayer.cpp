@@ -10,11 +10,13 @@
 #include "engine/scene/Scene.h"
 #include "engine/scene/Sprite.h"
 #include "engine/services/AudioEngine.h"
+#include "game/LevelCatalogue.h"
 #include "game/PelmoraUtils.h"
 #include "game/PracticeHistory.h"
 #include "game/RekenApp.h"
 #include "game/RekenKeyLayer.h"
 #include "game/RekenScoreLayer.h"
+#include "game/SommenMaker.h"
 #include "game/Status.h"
 
 using engine::log;
@@ -133,8 +135,7 @@ void RekenTafelLayer::onEnter() {
     log("RekenTafelLayer Onenter");
     Layer::onEnter();
     schedule("updateGame", [this](float dt) { updateGame(dt); });
-    Status* status = RekenApp::shared() != nullptr ? RekenApp::shared()->getStatus() : nullptr;
-    const int level = status != nullptr ? status->getStartLevel() : 0;
+    const int level = startLevel();
     log("onEnter Set Level");
     if (rekenScoreLayer != nullptr) {
         rekenScoreLayer->setLevel(level);
@@ -303,8 +304,35 @@ void RekenTafelLayer::updateGame(float dt) {
 }
 
 int RekenTafelLayer::startLevel() const {
-    Status* status = RekenApp::shared() != nullptr ? RekenApp::shared()->getStatus() : nullptr;
+    Status* status = RekenApp::currentStatus();
     return status != nullptr ? status->getStartLevel() : 0;
+}
+
+void RekenTafelLayer::maakSommen() {
+    SommenMaker* maker = SommenMaker::create();
+    Status* status = RekenApp::currentStatus();
+    if (status == nullptr) {
+        log("maakSommen: no progress store, no level to make");
+    }
+    const int level = status != nullptr ? status->getStartLevel() : 0;
+    const LevelCatalogue::Level* vraag = LevelCatalogue::level(level);
+    if (maker == nullptr) {
+        log("maakSommen: no memory for the exercise maker");
+    } else if (vraag != nullptr) {
+        sommen = SommenMaker::maakSommen(vraag->operation, vraag->firstFrom, vraag->firstTo,
+                                         vraag->secondFrom, vraag->secondTo, vraag->resultMin,
+                                         vraag->resultMax);
+        sommen = maker->wisDubbele(sommen);
+        sommen = maker->keepAantal(sommen, LevelCatalogue::EXERCISES_PER_LEVEL);
+        if (vraag->shuffled) {
+            sommen = maker->husselSommenArray(sommen);
+        }
+        metKeyboard = LevelCatalogue::usesKeypad(level);
+        soort = vraag->operation;
+    }
+    huidigesom = 0;
+    aantalgoed = 0;
+    aantalfout = 0;
 }
 
 void RekenTafelLayer::recordAnswer(bool goed) const {

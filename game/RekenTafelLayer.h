@@ -54,17 +54,8 @@ public:
     void setRekenKeyLayer(RekenKeyLayer* layer) { rekenKeyLayer = layer; }
     RekenKeyLayer* getRekenKeyLayer() const { return rekenKeyLayer; }
 
-    // The level catalogue: the start level's exercises and answer mode.
+    // The start level's exercises and answer mode, as the level catalogue has them.
     void maakSommen();
-    // What a level asks: its operation (SommenMaker::Soort) and its operands' ranges.
-    struct LevelVraag {
-        int soort = 0;
-        int eersteVan = 0;
-        int eersteTot = 0;
-        int tweedeVan = 0;
-        int tweedeTot = 0;
-    };
-    static bool levelVraag(int level, LevelVraag& vraag);
     void toonHuidigeSom();
     void gekozen(int keuze);
     void uitkomst1Callback(engine::Ref* sender);

@@ -15,6 +15,7 @@
 #include "engine/scene/Sprite.h"
 #include "engine/scene/TransitionFade.h"
 #include "engine/services/AudioEngine.h"
+#include "game/LevelCatalogue.h"
 #include "game/PelmoraUtils.h"
 #include "game/RekenApp.h"
 #include "game/RekenKeyLayer.h"
@@ -30,7 +31,6 @@ namespace {
 constexpr int OVERLAY_Z = 300;
 constexpr int OVERLAY_TEXT_Z = 301;
 constexpr int STAR_RAIN_Z = 600;
-constexpr int HIGHEST_LEVEL = 90;
 
 struct Texts {
     const char* banner;
@@ -126,7 +126,7 @@ void RekenTafelLayer::klaar() {
     audio.playEffect("levelup.mp3", false, 1.0f, 0.0f, 1.0f);
 
     toonOverlay();
-    Status* status = RekenApp::shared()->getStatus();
+    Status* status = RekenApp::currentStatus();
     const int level = status != nullptr ? status->getStartLevel() : 0;
     if (status == nullptr) {
         log("Klaar: geen voortgang om op te slaan");
@@ -144,7 +144,7 @@ void RekenTafelLayer::klaar() {
     }
     status->setAantalStarsLevel(level, beoordeel(score));
     status->setHighScoreLevel(level, static_cast<int>(score));
-    if (level < unlock || unlock > HIGHEST_LEVEL - 1) {
+    if (level < unlock || unlock >= LevelCatalogue::LEVEL_COUNT) {
         return;
     }
     const int next = unlock + 1;

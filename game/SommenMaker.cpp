@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "engine/base/Log.h"
+#include "game/LevelCatalogue.h"
 #include "game/PelmoraUtils.h"
 #include "game/Random.h"
 
@@ -17,13 +18,13 @@ struct Uitkomst {
 
 Uitkomst berekenUitkomst(int soort, int eerste, int tweede) {
     switch (soort) {
-    case SommenMaker::kOptellen:
+    case LevelCatalogue::Addition:
         return {true, eerste + tweede};
-    case SommenMaker::kAftrekken:
+    case LevelCatalogue::Subtraction:
         return {true, eerste - tweede};
-    case SommenMaker::kVermenigvuldigen:
+    case LevelCatalogue::Multiplication:
         return {true, eerste * tweede};
-    case SommenMaker::kDelen:
+    case LevelCatalogue::Division:
         // Only exact quotients, and never by zero.
         if (tweede == 0 || eerste % tweede != 0) {
             return {false, 0};
@@ -36,19 +37,19 @@ Uitkomst berekenUitkomst(int soort, int eerste, int tweede) {
 
 void vulTeksten(Som* som, int soort, int eerste, int tweede, int uitkomst) {
     switch (soort) {
-    case SommenMaker::kOptellen:
+    case LevelCatalogue::Addition:
         som->somString = PelmoraUtils::formatString("%d + %d = ?", eerste, tweede);
         som->uitkomstString = PelmoraUtils::formatString("%d + %d = %d", eerste, tweede, uitkomst);
         break;
-    case SommenMaker::kAftrekken:
+    case LevelCatalogue::Subtraction:
         som->somString = PelmoraUtils::formatString("%d - %d = ?", eerste, tweede);
         som->uitkomstString = PelmoraUtils::formatString("%d - %d = %d", eerste, tweede, uitkomst);
         break;
-    case SommenMaker::kVermenigvuldigen:
+    case LevelCatalogue::Multiplication:
         som->somString = PelmoraUtils::formatString("%d x %d = ?", eerste, tweede);
         som->uitkomstString = PelmoraUtils::formatString("%d x %d = %d", eerste, tweede, uitkomst);
         break;
-    case SommenMaker::kDelen:
+    case LevelCatalogue::Division:
         som->somString = PelmoraUtils::formatString("%d : %d = ?", eerste, tweede);
         som->uitkomstString = PelmoraUtils::formatString("%d : %d = %d", eerste, tweede, uitkomst);
         break;
@@ -69,29 +70,39 @@ SommenMaker::SommenMaker() {
 
 SommenMaker::~SommenMaker() = default;
 
+std::vector<LevelCatalogue::Fact> SommenMaker::facts(int soort, int eersteVan, int eersteTot,
+                                                     int tweedeVan, int tweedeTot, int uitkomstMin,
+                                                     int uitkomstMax) {
+    std::vector<LevelCatalogue::Fact> found;
+    for (int eerste = eersteVan; eerste <= eersteTot; ++eerste) {
+        for (int tweede = tweedeVan; tweede <= tweedeTot; ++tweede) {
+            const Uitkomst uitkomst = berekenUitkomst(soort, eerste, tweede);
+            if (uitkomst.bestaat && uitkomst.waarde >= uitkomstMin &&
+                uitkomst.waarde <= uitkomstMax) {
+                found.push_back({soort, eerste, tweede, uitkomst.waarde});
+            }
+        }
+    }
+    return found;
+}
+
 engine::RefVector<Som> SommenMaker::maakSommen(int soort, int eersteVan, int eersteTot,
                                                int tweedeVan, int tweedeTot, int uitkomstMin,
                                                int uitkomstMax) {
     engine::RefVector<Som> sommen;
-    for (int eerste = eersteVan; eerste <= eersteTot; ++eerste) {
-        for (int tweede = tweedeVan; tweede <= tweedeTot; ++tweede) {
-            const Uitkomst uitkomst = berekenUitkomst(soort, eerste, tweede);
-            if (!uitkomst.bestaat || uitkomst.waarde < uitkomstMin ||
-                uitkomst.waarde > uitkomstMax) {
-                continue;
-            }
-            Som* som = Som::create();
-            if (som == nullptr) {
-                engine::log("maakSommen: no memory for an exercise");
-                continue;
-            }
-            som->setEerste(eerste);
-            som->setTweede(tweede);
-            som->setJuisteUitkomst(uitkomst.waarde);
-            vulTeksten(som, soort, eerste, tweede, uitkomst.waarde);
-            sommen.pushBack(som);
-            som->maakUitkomsten(som->getJuisteUitkomst(), uitkomstMin, uitkomstMax);
+    for (const LevelCatalogue::Fact& fact :
+         facts(soort, eersteVan, eersteTot, tweedeVan, tweedeTot, uitkomstMin, uitkomstMax)) {
+        Som* som = Som::create();
+        if (som == nullptr) {
+            engine::log("maakSommen: no memory for an exercise");
+            continue;
         }
+        som->setEerste(fact.first);
+        som->setTweede(fact.second);
+        som->setJuisteUitkomst(fact.result);
+        vulTeksten(som, soort, fact.first, fact.second, fact.result);
+        sommen.pushBack(som);
+        som->maakUitkomsten(som->getJuisteUitkomst(), uitkomstMin, uitkomstMax);
     }
     return sommen;
 }

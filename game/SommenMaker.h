@@ -1,16 +1,16 @@
 #pragma once
 
+#include <vector>
+
 #include "engine/base/Ref.h"
 #include "engine/base/RefVector.h"
+#include "game/LevelCatalogue.h"
 #include "game/Som.h"
 
 // Builds exercise sets: every exercise that an operation and ranges of numbers allow, and the
 // set operations that thin them out and shuffle them for a level.
 class SommenMaker : public engine::Ref {
 public:
-    // Operation codes of maakSommen.
-    enum Soort { kOptellen = 1, kAftrekken = 2, kVermenigvuldigen = 3, kDelen = 4 };
-
     static SommenMaker* create();
 
     SommenMaker();
@@ -18,7 +18,12 @@ public:
     bool init() { return true; }
 
     // All exercises e ∘ t with e in eersteVan … eersteTot (outer) and t in tweedeVan … tweedeTot
-    // (inner) whose result lies in uitkomstMin … uitkomstMax, each with its answer choices.
+    // (inner) whose result lies in uitkomstMin … uitkomstMax; soort is a LevelCatalogue
+    // operation. Draws no random numbers.
+    static std::vector<LevelCatalogue::Fact> facts(int soort, int eersteVan, int eersteTot,
+                                                   int tweedeVan, int tweedeTot, int uitkomstMin,
+                                                   int uitkomstMax);
+    // The same exercises, each with its texts and answer choices.
     static engine::RefVector<Som> maakSommen(int soort, int eersteVan, int eersteTot, int tweedeVan,
                                              int tweedeTot, int uitkomstMin, int uitkomstMax);
 

@@ -10,17 +10,19 @@
 #include "engine/services/SettingsStore.h"
 #include "game/GameServiceIds.h"
 #include "game/GameServices.h"
+#include "game/LevelCatalogue.h"
 
 namespace {
 
-const char* const kUnlockLevelKey = "unlocklevel";
-const char* const kStartCountKey = "status.aantalkeergestart";
+const char* const kUnlockLevelKey = LevelCatalogue::UNLOCK_LEVEL_KEY;
+const char* const kStartCountKey = LevelCatalogue::LAUNCH_COUNT_KEY;
 
+// The keys of list index i, which holds level i + 1.
 std::string highScoreKey(int index) {
-    return "highscore" + std::to_string(index);
+    return LevelCatalogue::highScoreKey(index + 1);
 }
 std::string starsKey(int index) {
-    return "starsperlevel" + std::to_string(index);
+    return LevelCatalogue::starsKey(index + 1);
 }
 
 engine::SettingsStore& settings() {
@@ -53,13 +55,13 @@ int saturatedAdd(int total, int value) {
 
 // A new list of the stored values of `key(i)` for every level, each held to 0..highest.
 engine::Array* loadList(std::string (*key)(int), int highest) {
-    engine::Array* list = engine::Array::create(Status::kLevelCount);
+    engine::Array* list = engine::Array::create(LevelCatalogue::LEVEL_COUNT);
     if (list == nullptr) {
         engine::log("Status: geen lijst voor de levels");
         return nullptr;
     }
     list->retain();
-    for (int i = 0; i < Status::kLevelCount; ++i) {
+    for (int i = 0; i < LevelCatalogue::LEVEL_COUNT; ++i) {
         int stored = settings().getIntegerForKey(key(i));
         list->addObject(engine::Integer::create(std::clamp(stored, 0, highest)));
     }
@@ -109,12 +111,13 @@ void Status::doLoad() {
 void Status::doSave() {
     // Without both full lists there is nothing trustworthy to write: writing would overwrite the
     // stored progress with zeros.
-    if (countOf(_highscores) != kLevelCount || countOf(_starsperlevel) != kLevelCount) {
+    if (countOf(_highscores) != LevelCatalogue::LEVEL_COUNT ||
+        countOf(_starsperlevel) != LevelCatalogue::LEVEL_COUNT) {
         engine::log("doSave overgeslagen: status niet geladen");
         return;
     }
     int total = 0;
-    for (int i = 0; i < kLevelCount; ++i) {
+    for (int i = 0; i < LevelCatalogue::LEVEL_COUNT; ++i) {
         int highScore = entryOf(_highscores, i);
         settings().setIntegerForKey(highScoreKey(i), highScore);
         settings().setIntegerForKey(starsKey(i), entryOf(_starsperlevel, i));
@@ -130,15 +133,15 @@ int Status::getUnlockLevel() {
     int level = settings().getIntegerForKey(kUnlockLevelKey);
     if (level <= 0) {
         level = 1;
-    } else if (level > kLevelCount) {
-        level = kLevelCount;
+    } else if (level > LevelCatalogue::LEVEL_COUNT) {
+        level = LevelCatalogue::LEVEL_COUNT;
     }
     engine::log("unlocklevel na ophalen %d", level);
     return level;
 }
 
 bool Status::setUnlockLevel(int level) {
-    if (level < getUnlockLevel() || level > kLevelCount) {
+    if (level < getUnlockLevel() || level > LevelCatalogue::LEVEL_COUNT) {
         return false;
     }
     settings().setIntegerForKey(kUnlockLevelKey, level);
@@ -195,7 +198,7 @@ void Status::setHighScoreLevel(int level, int score) {
 }
 
 int Status::getTotalPoints() {
-    if (countOf(_highscores) != kLevelCount) {
+    if (countOf(_highscores) != LevelCatalogue::LEVEL_COUNT) {
         engine::log("Kanniet Status getTotalpoints %ld", static_cast<long>(countOf(_highscores)));
         return 0;
     }
@@ -203,7 +206,7 @@ int Status::getTotalPoints() {
 }
 
 int Status::getTotalStars() {
-    if (countOf(_starsperlevel) != kLevelCount) {
+    if (countOf(_starsperlevel) != LevelCatalogue::LEVEL_COUNT) {
         engine::log("Kanniet Status getTotalStars %d", countOf(_starsperlevel));
         return 0;
     }
@@ -216,7 +219,7 @@ int Status::countOf(const engine::Array* list) {
 
 int Status::sumOf(const engine::Array* list) {
     int total = 0;
-    for (int i = 0; i < kLevelCount; ++i) {
+    for (int i = 0; i < LevelCatalogue::LEVEL_COUNT; ++i) {
         total = saturatedAdd(total, entryOf(list, i));
     }
     return total;

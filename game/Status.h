@@ -7,12 +7,11 @@ class Array;
 }
 
 // The player's persistent progress: the highest unlocked level, the best score and the stars of
-// each of the 90 levels, and how often the game was started. The per-level values live in two
-// lists in memory and are mirrored into the settings store by doSave; progress is also reported
-// to the online game service. Level n is kept at list index and key suffix n - 1.
+// each level of the LevelCatalogue, and how often the game was started. The per-level values live
+// in two lists in memory and are mirrored into the settings store by doSave; progress is also
+// reported to the online game service. Level n is kept at list index and key suffix n - 1.
 class Status : public engine::Ref {
 public:
-    static constexpr int kLevelCount = 90;
     // The most the game ever stores for a level: three stars, and ten exercises of 30 points.
     static constexpr int kMaxStars = 3;
     static constexpr int kMaxHighScore = 300;
@@ -33,10 +32,10 @@ public:
     // Writes both lists to the settings store, submits the total score and flushes.
     void doSave();
 
-    // The stored unlock level, clamped to 1..90.
+    // The stored unlock level, clamped to 1..LevelCatalogue::LEVEL_COUNT.
     int getUnlockLevel();
-    // Accepts current unlock level..90: stores and submits it, unlocks the level achievements
-    // and saves everything. Returns whether the level was stored.
+    // Accepts current unlock level..the last level: stores and submits it, unlocks the level
+    // achievements and saves everything. Returns whether the level was stored.
     bool setUnlockLevel(int level);
 
     // Stars of a level, 0 for a level outside the list.
@@ -48,7 +47,7 @@ public:
     // Raises the best score of a level, then saves everything.
     void setHighScoreLevel(int level, int score);
 
-    // Sums over all 90 levels, held to the int range; 0 while the lists are not loaded.
+    // Sums over all levels, held to the int range; 0 while the lists are not loaded.
     int getTotalPoints();
     int getTotalStars();
 

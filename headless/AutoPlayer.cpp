@@ -11,6 +11,7 @@
 #include "engine/scene/ImageMenuItem.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/Sprite.h"
+#include "game/LevelCatalogue.h"
 #include "game/RekenApp.h"
 #include "game/RekenKeyLayer.h"
 #include "game/RekenTafelLayer.h"
@@ -162,8 +163,11 @@ void AutoPlayer::stepTitle(Node* layer) {
 }
 
 void AutoPlayer::stepLevelSelection(Node* layer) {
-    const int unlock = RekenApp::shared()->getStatus()->getUnlockLevel();
-    const std::string wanted = std::to_string(unlock);
+    Status* status = RekenApp::currentStatus();
+    if (status == nullptr) {
+        return;
+    }
+    const std::string wanted = std::to_string(status->getUnlockLevel());
     Node* tile = findNode(layer, [&](Node* n) {
         if (!hasType(n, "Sprite") ||
             dynamic_cast<engine::Sprite*>(n)->getImageName() != "levelschild.png") {
@@ -337,11 +341,12 @@ bool AutoPlayer::play(int levels, std::string& error) {
 }
 
 std::string AutoPlayer::summary() const {
-    Status* status = RekenApp::shared() != nullptr ? RekenApp::shared()->getStatus() : nullptr;
+    Status* status = RekenApp::currentStatus();
     const int unlock = status != nullptr ? status->getUnlockLevel() : 0;
     const int stars = status != nullptr ? status->getTotalStars() : 0;
     const int points = status != nullptr ? status->getTotalPoints() : 0;
     return engine::format(
-        "autoplay: %d levels, %d faultless, unlock level %d, stars %d/270, total points %d",
-        levelsPlayed, levelsFaultless, unlock, stars, points);
+        "autoplay: %d levels, %d faultless, unlock level %d, stars %d/%d, total points %d",
+        levelsPlayed, levelsFaultless, unlock, stars,
+        LevelCatalogue::LEVEL_COUNT * Status::kMaxStars, points);
 }

@@ -1,9 +1,11 @@
 #include "headless/MonkeyPlayer.h"
 
+#include <climits>
 #include <cstdio>
 
 #include "engine/base/Log.h"
 #include "engine/services/FileSettingsBackend.h"
+#include "game/LevelCatalogue.h"
 #include "game/RekenApp.h"
 #include "game/Status.h"
 #include "host/ScriptHost.h"
@@ -24,15 +26,15 @@ struct Range {
 
 // What the game itself can write, key by key.
 constexpr Range RANGES[] = {
-    {"starsperlevel", 0, 3},
-    {"highscore", 0, 300},
-    {"unlocklevel", 0, 90},
-    {"status.aantalkeergestart", 0, 2147483647},
+    {LevelCatalogue::STARS_KEY_PREFIX, 0, Status::kMaxStars},
+    {LevelCatalogue::HIGH_SCORE_KEY_PREFIX, 0, Status::kMaxHighScore},
+    {LevelCatalogue::UNLOCK_LEVEL_KEY, 0, LevelCatalogue::LEVEL_COUNT},
+    {LevelCatalogue::LAUNCH_COUNT_KEY, 0, INT_MAX},
 };
 
 int unlockLevel() {
-    RekenApp* app = RekenApp::shared();
-    return app != nullptr && app->getStatus() != nullptr ? app->getStatus()->getUnlockLevel() : 0;
+    Status* status = RekenApp::currentStatus();
+    return status != nullptr ? status->getUnlockLevel() : 0;
 }
 
 } // namespace

@@ -3,12 +3,13 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "game/LevelCatalogue.h"
 #include "host/PracticeReport.h"
 
 namespace {
 
 std::string answerLine(const PracticeAnswer& a) {
-    const char* operation = PracticeAnswer::operationName(a.operation);
+    const char* operation = LevelCatalogue::operationName(a.operation);
     char numbers[160];
     std::snprintf(numbers, sizeof numbers, "%d,%d,%s,%d,%d,%d,%d,%d,%.3f,%s", a.level, a.exercise,
                   operation != nullptr ? operation : "", a.first, a.second, a.correctResult,

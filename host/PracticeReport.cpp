@@ -5,20 +5,12 @@
 #include <set>
 #include <tuple>
 
-#include "game/RekenTafelLayer.h"
+#include "game/LevelCatalogue.h"
 
 namespace {
 
 constexpr std::int64_t MILLIS_PER_DAY = 86400000;
 constexpr int TABLE_SIZE = 10;
-
-// The keys the game keeps a level's best score and stars under (level n at n - 1).
-std::string highScoreKey(int level) {
-    return "highscore" + std::to_string(level - 1);
-}
-std::string starsKey(int level) {
-    return "starsperlevel" + std::to_string(level - 1);
-}
 
 int valueOf(const std::map<std::string, int>& values, const std::string& key) {
     const auto found = values.find(key);
@@ -37,31 +29,31 @@ std::vector<int> range(int from, int to) {
 // second's as columns, each over all of the operation's levels.
 void catalogueRanges(int operation, std::vector<int>& rows, std::vector<int>& columns) {
     bool found = false;
-    RekenTafelLayer::LevelVraag all;
-    for (int level = 1; level <= PracticeReport::LEVELS; ++level) {
-        RekenTafelLayer::LevelVraag vraag;
-        if (!RekenTafelLayer::levelVraag(level, vraag) || vraag.soort != operation) {
+    LevelCatalogue::Level all{};
+    for (int level = 1; level <= LevelCatalogue::LEVEL_COUNT; ++level) {
+        const LevelCatalogue::Level* asked = LevelCatalogue::level(level);
+        if (asked == nullptr || asked->operation != operation) {
             continue;
         }
         if (!found) {
-            all = vraag;
+            all = *asked;
             found = true;
         }
-        all.eersteVan = std::min(all.eersteVan, vraag.eersteVan);
-        all.eersteTot = std::max(all.eersteTot, vraag.eersteTot);
-        all.tweedeVan = std::min(all.tweedeVan, vraag.tweedeVan);
-        all.tweedeTot = std::max(all.tweedeTot, vraag.tweedeTot);
+        all.firstFrom = std::min(all.firstFrom, asked->firstFrom);
+        all.firstTo = std::max(all.firstTo, asked->firstTo);
+        all.secondFrom = std::min(all.secondFrom, asked->secondFrom);
+        all.secondTo = std::max(all.secondTo, asked->secondTo);
     }
-    rows = found ? range(all.eersteVan, all.eersteTot) : std::vector<int>{};
-    columns = found ? range(all.tweedeVan, all.tweedeTot) : std::vector<int>{};
+    rows = found ? range(all.firstFrom, all.firstTo) : std::vector<int>{};
+    columns = found ? range(all.secondFrom, all.secondTo) : std::vector<int>{};
 }
 
 // Where an answer sits in its operation's grid.
 std::pair<int, int> gridPlace(const PracticeAnswer& a) {
     switch (a.operation) {
-    case PracticeAnswer::Multiplication:
+    case LevelCatalogue::Multiplication:
         return {a.second, a.first};
-    case PracticeAnswer::Division:
+    case LevelCatalogue::Division:
         return {a.second, a.correctResult};
     default:
         return {a.first, a.second};
@@ -71,7 +63,7 @@ std::pair<int, int> gridPlace(const PracticeAnswer& a) {
 PracticeReport::Grid emptyGrid(int operation) {
     PracticeReport::Grid grid;
     grid.operation = operation;
-    if (operation == PracticeAnswer::Multiplication || operation == PracticeAnswer::Division) {
+    if (operation == LevelCatalogue::Multiplication || operation == LevelCatalogue::Division) {
         grid.rows = range(1, TABLE_SIZE);
         grid.columns = range(1, TABLE_SIZE);
     } else {
@@ -102,7 +94,7 @@ using FactKey = std::tuple<int, int, int>; // operation, first, second
 
 std::vector<PracticeReport::Grid> makeGrids(const std::vector<PracticeAnswer>& answers) {
     std::vector<PracticeReport::Grid> grids;
-    for (int operation = PracticeAnswer::Addition; operation <= PracticeAnswer::Division;
+    for (int operation = LevelCatalogue::Addition; operation <= LevelCatalogue::Division;
          ++operation) {
         PracticeReport::Grid grid = emptyGrid(operation);
         std::map<std::pair<int, int>, Tally> tallies;
@@ -156,16 +148,16 @@ std::vector<PracticeReport::Fact> factsToPractise(const std::vector<PracticeAnsw
 std::vector<PracticeReport::Level> makeLevels(const std::vector<PracticeAnswer>& answers,
                                               const std::vector<LevelExit>& exits,
                                               const std::map<std::string, int>& progress) {
-    std::vector<PracticeReport::Level> levels(PracticeReport::LEVELS);
-    for (int n = 1; n <= PracticeReport::LEVELS; ++n) {
+    std::vector<PracticeReport::Level> levels(LevelCatalogue::LEVEL_COUNT);
+    for (int n = 1; n <= LevelCatalogue::LEVEL_COUNT; ++n) {
         PracticeReport::Level& level = levels[static_cast<std::size_t>(n - 1)];
         level.level = n;
-        level.stars = valueOf(progress, starsKey(n));
-        level.highScore = valueOf(progress, highScoreKey(n));
+        level.stars = valueOf(progress, LevelCatalogue::starsKey(n));
+        level.highScore = valueOf(progress, LevelCatalogue::highScoreKey(n));
     }
     auto levelOf = [&levels](int n) -> PracticeReport::Level* {
-        return n >= 1 && n <= PracticeReport::LEVELS ? &levels[static_cast<std::size_t>(n - 1)]
-                                                     : nullptr;
+        return n >= 1 && n <= LevelCatalogue::LEVEL_COUNT ? &levels[static_cast<std::size_t>(n - 1)]
+                                                          : nullptr;
     };
     for (const PracticeAnswer& a : answers) {
         if (PracticeReport::Level* level = levelOf(a.level)) {

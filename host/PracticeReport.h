@@ -14,7 +14,6 @@
 // practice of the last days. One aggregation for every host; toJson() feeds the report page.
 class PracticeReport {
 public:
-    static constexpr int LEVELS = 90;
     static constexpr int RECENT_DAYS = 30;
     static constexpr int FACTS_TO_PRACTISE = 10;
     // A fact answered right every time still needs practice when its median is this slow.

@@ -3,17 +3,18 @@
 #include <cstdio>
 
 #include "engine/core/SceneDump.h"
+#include "game/LevelCatalogue.h"
 #include "host/PracticeReport.h"
 
 namespace {
 
 const char* symbolOf(int operation) {
     switch (operation) {
-    case PracticeAnswer::Addition:
+    case LevelCatalogue::Addition:
         return "+";
-    case PracticeAnswer::Subtraction:
+    case LevelCatalogue::Subtraction:
         return "-";
-    case PracticeAnswer::Multiplication:
+    case LevelCatalogue::Multiplication:
         return "x";
     default:
         return ":";
@@ -103,7 +104,7 @@ void writeGrids(Json& j, const std::vector<PracticeReport::Grid>& grids) {
     j.key("grids").open('[');
     for (const auto& g : grids) {
         j.open('{')
-            .field("operation", PracticeAnswer::operationName(g.operation))
+            .field("operation", LevelCatalogue::operationName(g.operation))
             .field("symbol", symbolOf(g.operation))
             .numbers("rows", g.rows)
             .numbers("columns", g.columns)
@@ -127,7 +128,7 @@ void writeFacts(Json& j, const std::vector<PracticeReport::Fact>& facts) {
     j.key("toPractise").open('[');
     for (const auto& f : facts) {
         j.open('{')
-            .field("operation", PracticeAnswer::operationName(f.operation))
+            .field("operation", LevelCatalogue::operationName(f.operation))
             .field("symbol", symbolOf(f.operation))
             .field("first", f.first)
             .field("second", f.second)

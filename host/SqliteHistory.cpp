@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "engine/base/Log.h"
+#include "game/LevelCatalogue.h"
 
 namespace {
 
@@ -273,7 +274,7 @@ bool SqliteHistory::runInTransaction(sqlite3_stmt* insert) {
 }
 
 bool SqliteHistory::recordAnswer(const PracticeAnswer& a) {
-    const char* operation = PracticeAnswer::operationName(a.operation);
+    const char* operation = LevelCatalogue::operationName(a.operation);
     if (insertAnswer == nullptr || operation == nullptr) {
         return false;
     }
@@ -321,7 +322,7 @@ std::vector<PracticeAnswer> SqliteHistory::answers() const {
         a.utcOffsetMinutes = sqlite3_column_int(s, 1);
         a.level = sqlite3_column_int(s, 2);
         a.exercise = sqlite3_column_int(s, 3);
-        a.operation = PracticeAnswer::operationFromName(
+        a.operation = LevelCatalogue::operationFromName(
             reinterpret_cast<const char*>(sqlite3_column_text(s, 4)));
         a.first = sqlite3_column_int(s, 5);
         a.second = sqlite3_column_int(s, 6);

@@ -1,5 +1,7 @@
 #include "web/IndexedDbHistoryBackend.h"
 
+#include "game/LevelCatalogue.h"
+
 extern "C" {
 int rekenHistoryAddAnswer(double answeredAt, int utcOffsetMinutes, int level, int exercise,
                           const char* operation, int first, int second, int correctResult,
@@ -8,7 +10,7 @@ int rekenHistoryAddExit(double leftAt, int utcOffsetMinutes, int level, int answ
 }
 
 bool IndexedDbHistoryBackend::recordAnswer(const PracticeAnswer& a) {
-    const char* operation = PracticeAnswer::operationName(a.operation);
+    const char* operation = LevelCatalogue::operationName(a.operation);
     if (operation == nullptr) {
         return false;
     }

@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <sstream>
 
+#include "game/LevelCatalogue.h"
+
 namespace {
 
 std::vector<std::string> fieldsOf(const std::string& line) {
@@ -45,7 +47,7 @@ bool parseAnswer(const std::vector<std::string>& f, PracticeAnswer& a) {
         return false;
     }
     a.answeredAtMillis = static_cast<std::int64_t>(at);
-    a.operation = PracticeAnswer::operationFromName(f[5].c_str());
+    a.operation = LevelCatalogue::operationFromName(f[5].c_str());
     a.right = right != 0;
     a.keypad = f[12] == "keypad";
     return a.operation != 0;

@@ -8,6 +8,7 @@
 #include "engine/render/DrawList.h"
 #include "engine/scene/Sprite.h"
 #include "engine/services/Texture.h"
+#include "engine/services/TextureCache.h"
 
 namespace engine {
 
@@ -36,17 +37,67 @@ std::uint8_t toByte(float unit) {
 }
 } // namespace
 
+ParticleSystem::ParticleSystem() {
+    applyParameters(ParticleSystemDef{});
+}
+
 ParticleSystem* ParticleSystem::create(int totalParticles) {
+    ParticleSystemDef def;
+    def.totalParticles = totalParticles;
+    return create(def);
+}
+
+ParticleSystem* ParticleSystem::create(const ParticleSystemDef& def) {
     ParticleSystem* system = new (std::nothrow) ParticleSystem();
     if (system == nullptr) {
         return nullptr;
     }
-    if (!system->initWithTotalParticles(totalParticles)) {
+    if (!system->initWithTotalParticles(def.totalParticles)) {
         delete system;
         return nullptr;
     }
     system->autorelease();
+    system->setPosition(def.position);
+    if (def.texture != nullptr) {
+        system->setTexture(TextureCache::getInstance().addImage(def.texture));
+    }
+    system->applyParameters(def);
     return system;
+}
+
+void ParticleSystem::applyParameters(const ParticleSystemDef& def) {
+    duration = def.duration;
+    positionType = def.positionType;
+    positionVariance = def.positionVariance;
+    gravity = def.gravity;
+    angle = def.angle;
+    angleVariance = def.angleVariance;
+    speed = def.speed;
+    speedVariance = def.speedVariance;
+    radialAcceleration = def.radialAcceleration;
+    radialAccelerationVariance = def.radialAccelerationVariance;
+    tangentialAcceleration = def.tangentialAcceleration;
+    tangentialAccelerationVariance = def.tangentialAccelerationVariance;
+    life = def.life;
+    lifeVariance = def.lifeVariance;
+    startSize = def.startSize;
+    startSizeVariance = def.startSizeVariance;
+    endSize = def.endSize;
+    endSizeVariance = def.endSizeVariance;
+    startSpin = def.startSpin;
+    startSpinVariance = def.startSpinVariance;
+    endSpin = def.endSpin;
+    endSpinVariance = def.endSpinVariance;
+    startColor = def.startColor;
+    startColorVariance = def.startColorVariance;
+    endColor = def.endColor;
+    endColorVariance = def.endColorVariance;
+    emissionRate = def.emissionRate;
+    if (def.emissionRate == ParticleSystemDef::EMISSION_KEEPS_POOL_FULL) {
+        emissionRate = life > 0 ? static_cast<float>(getTotalParticles()) / life : 0;
+    }
+    blendAdditive = def.blendAdditive;
+    autoRemoveOnFinish = def.autoRemoveOnFinish;
 }
 
 bool ParticleSystem::initWithTotalParticles(int totalParticles) {

@@ -4,6 +4,7 @@
 
 #include "engine/base/Geometry.h"
 #include "engine/scene/Node.h"
+#include "engine/scene/ParticleSystemDef.h"
 
 namespace engine {
 
@@ -24,16 +25,16 @@ class Texture;
 // set, so a frame allocates nothing.
 class ParticleSystem : public Node {
 public:
-    static constexpr float DURATION_ENDLESS = -1.0f;
-    // An end size of this value keeps each particle at its start size.
-    static constexpr float END_SIZE_KEEPS_START_SIZE = -1.0f;
+    static constexpr float DURATION_ENDLESS = ParticleSystemDef::DURATION_ENDLESS;
+    static constexpr float END_SIZE_KEEPS_START_SIZE = ParticleSystemDef::END_SIZE_KEEPS_START_SIZE;
 
-    enum class EmitterMode { Gravity };
-    // Free: a particle stays where it was emitted in the world when the emitter moves.
-    // Relative: particles move along with the emitter.
-    enum class PositionType { Free, Relative };
+    using EmitterMode = ParticleEmitterMode;
+    using PositionType = ParticlePositionType;
 
+    // A system with the definition's defaults and this pool.
     static ParticleSystem* create(int totalParticles);
+    // A system made from a definition: pool, texture, position and every parameter.
+    static ParticleSystem* create(const ParticleSystemDef& def);
     bool init() override { return initWithTotalParticles(0); }
     bool initWithTotalParticles(int totalParticles);
     ~ParticleSystem() override;
@@ -132,7 +133,7 @@ public:
     void onEnter() override;
     void draw(DrawList& list, const AffineTransform& world) const override;
 
-    ParticleSystem() = default;
+    ParticleSystem();
 
 private:
     struct Particle {
@@ -154,30 +155,32 @@ private:
     void initParticle(Particle& particle, Vec2 origin, EngineRandom& random) const;
     void advanceParticles(float dt);
     Vec2 emitterOrigin() const;
+    void applyParameters(const ParticleSystemDef& def);
 
     std::vector<Particle> pool;
     int particleCount = 0;
     Texture* texture = nullptr;
 
-    float duration = DURATION_ENDLESS;
+    // Set from a definition by the constructor and create(def).
+    float duration{};
     EmitterMode emitterMode = EmitterMode::Gravity;
-    PositionType positionType = PositionType::Free;
+    PositionType positionType{};
     Vec2 positionVariance;
     Vec2 gravity;
-    float angle = 90, angleVariance = 0;
-    float speed = 0, speedVariance = 0;
-    float radialAcceleration = 0, radialAccelerationVariance = 0;
-    float tangentialAcceleration = 0, tangentialAccelerationVariance = 0;
-    float life = 1, lifeVariance = 0;
-    float startSize = 1, startSizeVariance = 0;
-    float endSize = END_SIZE_KEEPS_START_SIZE, endSizeVariance = 0;
-    float startSpin = 0, startSpinVariance = 0;
-    float endSpin = 0, endSpinVariance = 0;
-    Color4F startColor, startColorVariance{0, 0, 0, 0};
-    Color4F endColor, endColorVariance{0, 0, 0, 0};
-    float emissionRate = 0;
-    bool blendAdditive = false;
-    bool autoRemoveOnFinish = false;
+    float angle{}, angleVariance{};
+    float speed{}, speedVariance{};
+    float radialAcceleration{}, radialAccelerationVariance{};
+    float tangentialAcceleration{}, tangentialAccelerationVariance{};
+    float life{}, lifeVariance{};
+    float startSize{}, startSizeVariance{};
+    float endSize{}, endSizeVariance{};
+    float startSpin{}, startSpinVariance{};
+    float endSpin{}, endSpinVariance{};
+    Color4F startColor, startColorVariance;
+    Color4F endColor, endColorVariance;
+    float emissionRate{};
+    bool blendAdditive{};
+    bool autoRemoveOnFinish{};
 
     bool active = true;
     float elapsed = 0;

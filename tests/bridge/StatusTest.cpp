@@ -14,6 +14,7 @@
 #include "engine/services/FileSettingsBackend.h"
 #include "engine/services/SettingsStore.h"
 #include "game/GameServiceIds.h"
+#include "game/LevelCatalogue.h"
 #include "game/Status.h"
 #include "tests/bridge/TestJvm.h"
 
@@ -81,7 +82,7 @@ protected:
         return false;
     }
     static bool holdsAllLevelKeys(const Values& values) {
-        for (int i = 0; i < Status::kLevelCount; ++i) {
+        for (int i = 0; i < LevelCatalogue::LEVEL_COUNT; ++i) {
             if (values.count("highscore" + std::to_string(i)) == 0 ||
                 values.count("starsperlevel" + std::to_string(i)) == 0) {
                 return false;
@@ -325,7 +326,7 @@ TEST_F(StatusTest, TheLaunchCountStartsOverFromNothingAndStopsAtTheLargestInt) {
 
 TEST_F(StatusTest, TotalsStayAtTheLargestIntInsteadOfWrapping) {
     launch();
-    for (int level = 1; level <= Status::kLevelCount; ++level) {
+    for (int level = 1; level <= LevelCatalogue::LEVEL_COUNT; ++level) {
         status->setHighScoreLevel(level, INT_MAX - level);
         status->setAantalStarsLevel(level, INT_MAX);
     }
@@ -396,7 +397,7 @@ TEST_F(StatusFileTest, ProgressAndTheLaunchCountSurviveLaunches) {
 TEST_F(StatusFileTest, AFileWithEveryStarCountAtTheLargestIntShowsFullStars) {
     // A file with a valid checksum, as a corrupted but resealed file would be.
     Values stored = {{"status.aantalkeergestart", 2}, {"unlocklevel", 90}};
-    for (int i = 0; i < Status::kLevelCount; ++i) {
+    for (int i = 0; i < LevelCatalogue::LEVEL_COUNT; ++i) {
         stored["highscore" + std::to_string(i)] = 0;
         stored["starsperlevel" + std::to_string(i)] = INT_MAX;
     }

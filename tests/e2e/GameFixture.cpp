@@ -101,7 +101,7 @@ void GameFixture::tapNode(const engine::Node* node) {
 }
 
 Status* GameFixture::status() const {
-    return app != nullptr ? app->getStatus() : nullptr;
+    return RekenApp::currentStatus();
 }
 
 engine::Node* GameFixture::layer(const char* typeName) const {

@@ -1,4 +1,5 @@
 #include "MenuTestSupport.h"
+#include "game/LevelCatalogue.h"
 
 #include <algorithm>
 #include <cmath>
@@ -68,7 +69,7 @@ protected:
     // those after it wait on the right; the arrows and indicators match the page.
     void expectPageShown(int page) {
         ASSERT_EQ(selection()->getHuidigePagina(), page);
-        for (int level = 1; level <= 90; ++level) {
+        for (int level = 1; level <= LevelCatalogue::LEVEL_COUNT; ++level) {
             const int tilePage = (level - 1) / 9 + 1;
             const engine::Vec2 expected = tilePage == page  ? SLOTS[(level - 1) % 9]
                                           : tilePage < page ? GONE_LEFT
@@ -114,7 +115,7 @@ TEST_F(LevelSelectionTest, FreshInstallOpensOnPageOneWithOnlyLevelOneUnlocked) {
     EXPECT_EQ(spritesWithImage(first, "sterleeg50.png").size(), 3u);
     EXPECT_TRUE(spritesWithImage(first, "lock150.png").empty());
 
-    for (int level = 2; level <= 90; ++level) {
+    for (int level = 2; level <= LevelCatalogue::LEVEL_COUNT; ++level) {
         engine::Node* locked = tileOf(level);
         EXPECT_EQ(imageOf(locked), "levelschildzwart.png") << "level " << level;
         EXPECT_TRUE(childrenOfType(locked, "BitmapFontLabel").empty()) << "level " << level;

@@ -5,6 +5,7 @@
 
 #include "PlayHelpers.h"
 #include "engine/services/WallClock.h"
+#include "game/LevelCatalogue.h"
 #include "game/PracticeHistory.h"
 #include "game/Status.h"
 
@@ -67,8 +68,8 @@ TEST_F(PracticeHistoryTest, EveryAnswerIsRecordedWithItsFactTimeAndInput) {
         bool keypad;
     };
     for (const Case c :
-         {Case{1, PracticeAnswer::Addition, false}, Case{26, PracticeAnswer::Multiplication, true},
-          Case{67, PracticeAnswer::Division, false}}) {
+         {Case{1, LevelCatalogue::Addition, false}, Case{26, LevelCatalogue::Multiplication, true},
+          Case{67, LevelCatalogue::Division, false}}) {
         SCOPED_TRACE("level " + std::to_string(c.level));
         recorded->answers.clear();
         startLevel(c.level);

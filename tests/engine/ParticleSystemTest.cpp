@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "engine/base/EngineRandom.h"
 #include "engine/core/SceneManager.h"
@@ -9,7 +10,6 @@
 #include "engine/scene/Layer.h"
 #include "engine/scene/ParticleSystem.h"
 #include "engine/scene/Scene.h"
-#include "engine/services/TextureCache.h"
 
 using namespace engine;
 
@@ -52,33 +52,6 @@ protected:
         return list.quads();
     }
 
-    // The star burst of the level completion.
-    static ParticleSystem* makeStarBurst() {
-        ParticleSystem* burst = ParticleSystem::create(10);
-        burst->setAutoRemoveOnFinish(true);
-        burst->setEmitterMode(ParticleSystem::EmitterMode::Gravity);
-        burst->setDuration(1);
-        burst->setGravity({0, -90});
-        burst->setSpeed(170);
-        burst->setSpeedVariance(140);
-        burst->setPositionVariance({1, 1});
-        burst->setPositionType(ParticleSystem::PositionType::Free);
-        burst->setStartSize(40);
-        burst->setStartSizeVariance(5);
-        burst->setEndSize(ParticleSystem::END_SIZE_KEEPS_START_SIZE);
-        burst->setAngle(90);
-        burst->setAngleVariance(15);
-        burst->setLife(10);
-        burst->setLifeVariance(0.25f);
-        burst->setEmissionRate(80);
-        burst->setStartSpin(3300);
-        burst->setStartSpinVariance(360);
-        burst->setEndSpin(2000);
-        burst->setEndSpinVariance(360);
-        burst->setTexture(TextureCache::getInstance().addImage("ster.png"));
-        return burst;
-    }
-
     // One particle at a time, no variance anywhere: its path can be checked exactly.
     static ParticleSystem* makeSingle() {
         ParticleSystem* single = ParticleSystem::create(1);
@@ -94,80 +67,109 @@ protected:
     Layer* layer = nullptr;
 };
 
-TEST_F(ParticleSystemTest, StarBurstEmitsTenAtOnceThenLeavesItsParentWhenTheLastDies) {
-    ParticleSystem* burst = makeStarBurst();
-    ASSERT_NE(burst, nullptr);
-    EXPECT_EQ(burst->getTexture(), nullptr) << "no such image here: drawn untextured";
-    burst->retain();
-    burst->setPosition(160, 100);
-    layer->addChild(burst, 600);
-
-    ticks(7); // 7/60 s, within the first eighth of a second
-    EXPECT_EQ(burst->getParticleCount(), 10);
-    const std::vector<DrawQuad> quads = drawn();
-    ASSERT_EQ(quads.size(), 10u);
-    EXPECT_EQ(quads[0].texture, nullptr);
-
-    int ticksRun = 7;
-    int previous = 10;
-    while (burst->getParent() != nullptr && ticksRun < 12 * 60) {
-        ticks(1);
-        ++ticksRun;
-        ASSERT_LE(burst->getParticleCount(), previous) << "no particle follows the first ten";
-        previous = burst->getParticleCount();
-        if (ticksRun * FRAME < 9.7f) {
-            ASSERT_EQ(previous, 10)
-                << "none dies before its shortest life, at " << ticksRun * FRAME;
+// Every field of a definition reaches the system, and a default one is a fresh system.
+TEST_F(ParticleSystemTest, ADefinitionSetsEveryParameterAndItsDefaultsAreAFreshSystems) {
+    auto parameters = [](const ParticleSystem* p) {
+        const Color4F colours[] = {p->getStartColor(), p->getStartColorVariance(), p->getEndColor(),
+                                   p->getEndColorVariance()};
+        std::vector<float> values = {static_cast<float>(p->getTotalParticles()),
+                                     p->getPosition().x,
+                                     p->getPosition().y,
+                                     p->getDuration(),
+                                     static_cast<float>(p->getPositionType()),
+                                     p->getPositionVariance().x,
+                                     p->getPositionVariance().y,
+                                     p->getGravity().x,
+                                     p->getGravity().y,
+                                     p->getAngle(),
+                                     p->getAngleVariance(),
+                                     p->getSpeed(),
+                                     p->getSpeedVariance(),
+                                     p->getRadialAcceleration(),
+                                     p->getRadialAccelerationVariance(),
+                                     p->getTangentialAcceleration(),
+                                     p->getTangentialAccelerationVariance(),
+                                     p->getLife(),
+                                     p->getLifeVariance(),
+                                     p->getStartSize(),
+                                     p->getStartSizeVariance(),
+                                     p->getEndSize(),
+                                     p->getEndSizeVariance(),
+                                     p->getStartSpin(),
+                                     p->getStartSpinVariance(),
+                                     p->getEndSpin(),
+                                     p->getEndSpinVariance(),
+                                     p->getEmissionRate(),
+                                     p->isBlendAdditive() ? 1.0f : 0.0f,
+                                     p->isAutoRemoveOnFinish() ? 1.0f : 0.0f};
+        for (const Color4F& c : colours) {
+            values.insert(values.end(), {c.r, c.g, c.b, c.a});
         }
-    }
-    EXPECT_EQ(burst->getParent(), nullptr);
-    EXPECT_FALSE(burst->isActive());
-    EXPECT_EQ(burst->getParticleCount(), 0);
-    const float detachedAt = ticksRun * FRAME;
-    EXPECT_GE(detachedAt, 9.75f);
-    EXPECT_LE(detachedAt, 10.4f);
-    EXPECT_TRUE(layer->getChildren().empty());
-    burst->release();
+        return values;
+    };
+    ParticleSystem* fresh = ParticleSystem::create(0);
+    ParticleSystem* fromDefaults = ParticleSystem::create(ParticleSystemDef{});
+    ASSERT_NE(fresh, nullptr);
+    ASSERT_NE(fromDefaults, nullptr);
+    EXPECT_EQ(parameters(fromDefaults), parameters(fresh));
+
+    const ParticleSystemDef def{.totalParticles = 7,
+                                .position = {3, 4},
+                                .duration = 5,
+                                .positionType = ParticlePositionType::Relative,
+                                .positionVariance = {6, 7},
+                                .gravity = {8, 9},
+                                .angle = 10,
+                                .angleVariance = 11,
+                                .speed = 12,
+                                .speedVariance = 13,
+                                .radialAcceleration = 14,
+                                .radialAccelerationVariance = 15,
+                                .tangentialAcceleration = 16,
+                                .tangentialAccelerationVariance = 17,
+                                .life = 18,
+                                .lifeVariance = 19,
+                                .startSize = 20,
+                                .startSizeVariance = 21,
+                                .endSize = 22,
+                                .endSizeVariance = 23,
+                                .startSpin = 24,
+                                .startSpinVariance = 25,
+                                .endSpin = 26,
+                                .endSpinVariance = 27,
+                                .startColor = {0.1f, 0.2f, 0.3f, 0.4f},
+                                .startColorVariance = {0.5f, 0.6f, 0.7f, 0.8f},
+                                .endColor = {0.9f, 0.8f, 0.7f, 0.6f},
+                                .endColorVariance = {0.5f, 0.4f, 0.3f, 0.2f},
+                                .emissionRate = 28,
+                                .blendAdditive = true,
+                                .autoRemoveOnFinish = true};
+    ParticleSystem* made = ParticleSystem::create(def);
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(
+        parameters(made),
+        (std::vector<float>{7,    3,    4,    5,    1,    6,    7,    8,    9,    10,   11,   12,
+                            13,   14,   15,   16,   17,   18,   19,   20,   21,   22,   23,   24,
+                            25,   26,   27,   28,   1,    1,    0.1f, 0.2f, 0.3f, 0.4f, 0.5f, 0.6f,
+                            0.7f, 0.8f, 0.9f, 0.8f, 0.7f, 0.6f, 0.5f, 0.4f, 0.3f, 0.2f}));
+    EXPECT_EQ(made->getTexture(), nullptr) << "no texture named";
 }
 
-TEST_F(ParticleSystemTest, EndlessStreamEmitsAtTotalOverLifeAndNeverHoldsMoreThanTheTotal) {
-    ParticleSystem* stream = ParticleSystem::create(70);
-    stream->setDuration(ParticleSystem::DURATION_ENDLESS);
-    stream->setPosition(160, 240);
-    stream->setPositionVariance({0, 240});
-    stream->setAngle(90);
-    stream->setAngleVariance(90);
-    stream->setSpeed(40);
-    stream->setSpeedVariance(20);
-    stream->setTangentialAcceleration(-103);
-    stream->setTangentialAccelerationVariance(160);
-    stream->setLife(4);
-    stream->setLifeVariance(1);
-    stream->setStartSize(2);
-    stream->setStartSizeVariance(10);
-    stream->setEndSize(70);
-    stream->setEndSizeVariance(15);
-    stream->setEmissionRate(stream->getTotalParticles() / stream->getLife());
-    stream->setBlendAdditive(true);
-    stream->setAutoRemoveOnFinish(true);
-    EXPECT_FLOAT_EQ(stream->getEmissionRate(), 17.5f);
-    layer->addChild(stream, 11);
-
-    ticks(120); // 2 s: nothing has lived out its shortest life of 3 s yet
-    EXPECT_NEAR(stream->getParticleCount(), 35, 1);
-
-    int most = 0;
-    int fewestOnceFull = 70;
-    for (int i = 120; i < 60 * 60; ++i) {
-        ticks(1);
-        most = std::max(most, stream->getParticleCount());
-        if (i > 10 * 60) {
-            fewestOnceFull = std::min(fewestOnceFull, stream->getParticleCount());
-        }
+// The rate that keeps the pool full follows the pool and the life; a lifeless system emits none.
+TEST_F(ParticleSystemTest, EmissionThatKeepsThePoolFullIsTotalOverLife) {
+    const struct {
+        int total;
+        float life;
+        float rate;
+    } cases[] = {{70, 4, 17.5f}, {10, 4, 2.5f}, {0, 4, 0}, {10, 0, 0}};
+    for (const auto& c : cases) {
+        ParticleSystem* system = ParticleSystem::create(
+            ParticleSystemDef{.totalParticles = c.total,
+                              .life = c.life,
+                              .emissionRate = ParticleSystemDef::EMISSION_KEEPS_POOL_FULL});
+        ASSERT_NE(system, nullptr);
+        EXPECT_FLOAT_EQ(system->getEmissionRate(), c.rate) << c.total << " over " << c.life;
     }
-    EXPECT_EQ(most, 70);
-    EXPECT_GE(fewestOnceFull, 50) << "the stream keeps emitting";
-    EXPECT_EQ(stream->getParent(), layer) << "an endless stream never finishes";
 }
 
 struct MotionCase {

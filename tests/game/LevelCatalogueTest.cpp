@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <iterator>
 #include <new>
 #include <set>
 #include <string>
@@ -9,7 +10,9 @@
 #include "engine/base/AutoreleasePool.h"
 #include "engine/base/Log.h"
 #include "engine/base/RefVector.h"
+#include "game/LevelCatalogue.h"
 #include "game/RekenApp.h"
+#include "game/RekenSelectLevel.h"
 #include "game/RekenTafelLayer.h"
 #include "game/Som.h"
 #include "game/Status.h"
@@ -77,6 +80,19 @@ int uitkomstVan(char teken, int e, int t) {
         return e * t;
     default:
         return e / t;
+    }
+}
+
+int operatie(char teken) {
+    switch (teken) {
+    case '+':
+        return LevelCatalogue::Addition;
+    case '-':
+        return LevelCatalogue::Subtraction;
+    case 'x':
+        return LevelCatalogue::Multiplication;
+    default:
+        return LevelCatalogue::Division;
     }
 }
 
@@ -172,13 +188,20 @@ void expectSomVanRij(const Som* som, const Rij& rij) {
 }
 
 TEST_F(LevelCatalogueTest, EveryLevelGetsTenExercisesOfItsRowAndItsAnswerMode) {
-    for (int level = 1; level <= 90; ++level) {
+    for (int level = 1; level <= LevelCatalogue::LEVEL_COUNT; ++level) {
         SCOPED_TRACE(testing::Message() << "level " << level);
         const Rij& rij = rijVan(level);
         speel(level);
         const engine::RefVector<Som>& sommen = layer->getSommen();
         ASSERT_EQ(sommen.size(), 10u);
         EXPECT_EQ(layer->isMetKeyboard(), level % 2 == 0);
+        const std::vector<LevelCatalogue::Fact> facts = LevelCatalogue::facts(level);
+        for (Som* som : sommen) {
+            const LevelCatalogue::Fact asked{operatie(rij.teken), som->getEerste(),
+                                             som->getTweede(), som->getJuisteUitkomst()};
+            EXPECT_NE(std::find(facts.begin(), facts.end(), asked), facts.end())
+                << som->somString << " is not among the level's facts";
+        }
         expectTellersNul();
         const std::vector<std::string> tekst = vragen(sommen);
         EXPECT_EQ(std::set<std::string>(tekst.begin(), tekst.end()).size(), 10u)
@@ -191,6 +214,78 @@ TEST_F(LevelCatalogueTest, EveryLevelGetsTenExercisesOfItsRowAndItsAnswerMode) {
             EXPECT_EQ(tekst, tafelVolgorde(rij));
         }
     }
+}
+
+// The catalogue answers what the designer's table says, level by level, and nothing past it.
+TEST(LevelCatalogueFacts, EveryLevelAsksWhatItsRowSays) {
+    EXPECT_EQ(LevelCatalogue::LEVEL_COUNT, kVerwacht[std::size(kVerwacht) - 1].laatsteLevel);
+    for (int level = 1; level <= LevelCatalogue::LEVEL_COUNT; ++level) {
+        SCOPED_TRACE(testing::Message() << "level " << level);
+        const Rij& rij = rijVan(level);
+        const LevelCatalogue::Level* asked = LevelCatalogue::level(level);
+        ASSERT_NE(asked, nullptr);
+        EXPECT_EQ(asked->operation, operatie(rij.teken));
+        EXPECT_EQ(std::vector<int>({asked->firstFrom, asked->firstTo, asked->secondFrom,
+                                    asked->secondTo, asked->resultMin, asked->resultMax}),
+                  std::vector<int>({rij.eersteVan, rij.eersteTot, rij.tweedeVan, rij.tweedeTot,
+                                    rij.uitkomstMin, rij.uitkomstMax}));
+        EXPECT_EQ(asked->shuffled, rij.gehusseld);
+        EXPECT_EQ(LevelCatalogue::usesKeypad(level), level % 2 == 0);
+    }
+    for (int level : {0, -1, 91, 1000}) {
+        EXPECT_FALSE(LevelCatalogue::isLevel(level));
+        EXPECT_EQ(LevelCatalogue::level(level), nullptr) << level;
+        EXPECT_TRUE(LevelCatalogue::facts(level).empty()) << level;
+    }
+}
+
+// Every fact a level can ask, once each, first operand outer and second inner; counted apart
+// from the generator by walking the row's ranges here.
+TEST(LevelCatalogueFacts, FactsAreEveryExerciseOfTheRowInGeneratorOrder) {
+    for (int level = 1; level <= LevelCatalogue::LEVEL_COUNT; ++level) {
+        SCOPED_TRACE(testing::Message() << "level " << level);
+        const Rij& rij = rijVan(level);
+        std::vector<LevelCatalogue::Fact> expected;
+        for (int e = rij.eersteVan; e <= rij.eersteTot; ++e) {
+            for (int t = rij.tweedeVan; t <= rij.tweedeTot; ++t) {
+                if (rij.teken == ':' && e % t != 0) {
+                    continue;
+                }
+                const int r = uitkomstVan(rij.teken, e, t);
+                if (r >= rij.uitkomstMin && r <= rij.uitkomstMax) {
+                    expected.push_back({operatie(rij.teken), e, t, r});
+                }
+            }
+        }
+        EXPECT_EQ(LevelCatalogue::facts(level), expected);
+        EXPECT_GE(expected.size(), 10u);
+    }
+    // Two hand-counted ends: the smallest additions and the nine-table's divisions.
+    EXPECT_EQ(LevelCatalogue::facts(1).size(), 10u);
+    EXPECT_EQ(LevelCatalogue::facts(1).front(), (LevelCatalogue::Fact{1, 1, 1, 2}));
+    EXPECT_EQ(LevelCatalogue::facts(90).back(), (LevelCatalogue::Fact{4, 90, 9, 10}));
+}
+
+TEST(LevelCatalogueFacts, OperationNamesAndSettingsKeysAreTheStoredOnes) {
+    const struct {
+        int code;
+        const char* name;
+    } operations[] = {{1, "addition"}, {2, "subtraction"}, {3, "multiplication"}, {4, "division"}};
+    for (const auto& op : operations) {
+        EXPECT_STREQ(LevelCatalogue::operationName(op.code), op.name);
+        EXPECT_EQ(LevelCatalogue::operationFromName(op.name), op.code);
+    }
+    EXPECT_EQ(LevelCatalogue::operationName(0), nullptr);
+    EXPECT_EQ(LevelCatalogue::operationName(5), nullptr);
+    EXPECT_EQ(LevelCatalogue::operationFromName("Addition"), 0);
+    EXPECT_EQ(LevelCatalogue::operationFromName(nullptr), 0);
+
+    EXPECT_EQ(LevelCatalogue::highScoreKey(1), "highscore0");
+    EXPECT_EQ(LevelCatalogue::starsKey(90), "starsperlevel89");
+    EXPECT_STREQ(LevelCatalogue::UNLOCK_LEVEL_KEY, "unlocklevel");
+    EXPECT_STREQ(LevelCatalogue::LAUNCH_COUNT_KEY, "status.aantalkeergestart");
+    EXPECT_EQ(LevelCatalogue::PAGE_COUNT * LevelCatalogue::TILES_PER_PAGE,
+              LevelCatalogue::LEVEL_COUNT);
 }
 
 // Shuffled table rows hold the same ten as their unshuffled neighbours, in a
@@ -282,6 +377,25 @@ TEST_F(LevelCatalogueTest, LevelOutsideTheCatalogueOnlyResetsTheCounters) {
         EXPECT_TRUE(layer->isMetKeyboard());
         expectTellersNul();
     }
+}
+
+// Without a progress store (RekenApp::currentStatus is null) no screen dereferences one: the
+// play layer makes no set and says why, the level selection is not made at all.
+TEST_F(LevelCatalogueTest, WithoutAProgressStoreNothingIsMadeFromIt) {
+    app.status = nullptr;
+    ASSERT_EQ(RekenApp::currentStatus(), nullptr);
+    std::vector<std::string> regels;
+    engine::setLogSink(
+        [&](engine::LogLevel, const std::string& regel) { regels.push_back(regel); });
+    layer->setAantalfout(4);
+    layer->maakSommen();
+    EXPECT_EQ(layer->getSommen().size(), 0u);
+    expectTellersNul();
+    EXPECT_NE(
+        std::find(regels.begin(), regels.end(), "maakSommen: no progress store, no level to make"),
+        regels.end());
+    EXPECT_EQ(RekenSelectLevel::create(), nullptr);
+    engine::setLogSink(nullptr);
 }
 
 } // namespace

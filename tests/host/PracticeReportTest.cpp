@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "ReportFixture.h"
+#include "game/LevelCatalogue.h"
 #include "host/HistoryCsv.h"
 #include "host/PracticeReport.h"
 #include "host/ReportPage.h"
@@ -59,34 +60,34 @@ TEST_F(PracticeReportTest, GridsHoldAccuracyAndMedianTimeOfEachFact) {
         double median;
     };
     // Times tables by table and first operand; divisions by divisor and quotient.
-    for (const Case c : {Case{PracticeAnswer::Multiplication, 7, 8, 4, 2, 4.0},
-                         Case{PracticeAnswer::Multiplication, 6, 9, 3, 3, 7.0},
-                         Case{PracticeAnswer::Multiplication, 4, 3, 2, 2, 1.25},
-                         Case{PracticeAnswer::Division, 7, 8, 1, 0, 4.0},
-                         Case{PracticeAnswer::Subtraction, 12, 5, 2, 1, 2.5},
-                         Case{PracticeAnswer::Addition, 3, 4, 1, 1, 1.0}}) {
+    for (const Case c : {Case{LevelCatalogue::Multiplication, 7, 8, 4, 2, 4.0},
+                         Case{LevelCatalogue::Multiplication, 6, 9, 3, 3, 7.0},
+                         Case{LevelCatalogue::Multiplication, 4, 3, 2, 2, 1.25},
+                         Case{LevelCatalogue::Division, 7, 8, 1, 0, 4.0},
+                         Case{LevelCatalogue::Subtraction, 12, 5, 2, 1, 2.5},
+                         Case{LevelCatalogue::Addition, 3, 4, 1, 1, 1.0}}) {
         const PracticeReport::Cell* found = cell(c.operation, c.row, c.column);
         ASSERT_NE(found, nullptr) << c.operation << " " << c.row << "," << c.column;
         EXPECT_EQ(found->attempts, c.attempts);
         EXPECT_EQ(found->right, c.right);
         EXPECT_DOUBLE_EQ(found->medianSeconds, c.median);
     }
-    EXPECT_EQ(grid(PracticeAnswer::Multiplication).cells.size(), 3u) << "x 11 has no place";
-    EXPECT_EQ(grid(PracticeAnswer::Addition).cells.size(), 1u);
+    EXPECT_EQ(grid(LevelCatalogue::Multiplication).cells.size(), 3u) << "x 11 has no place";
+    EXPECT_EQ(grid(LevelCatalogue::Addition).cells.size(), 1u);
 }
 
 TEST_F(PracticeReportTest, GridAxesFollowTheTablesAndTheCatalogue) {
     const std::vector<int> oneToTen = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10};
-    for (int operation : {PracticeAnswer::Multiplication, PracticeAnswer::Division}) {
+    for (int operation : {LevelCatalogue::Multiplication, LevelCatalogue::Division}) {
         EXPECT_EQ(grid(operation).rows, oneToTen);
         EXPECT_EQ(grid(operation).columns, oneToTen);
     }
-    const auto& add = grid(PracticeAnswer::Addition);
+    const auto& add = grid(LevelCatalogue::Addition);
     EXPECT_EQ(add.rows.front(), 1);
     EXPECT_EQ(add.rows.back(), 19);
     EXPECT_EQ(add.columns.front(), 1);
     EXPECT_EQ(add.columns.back(), 19);
-    const auto& sub = grid(PracticeAnswer::Subtraction);
+    const auto& sub = grid(LevelCatalogue::Subtraction);
     EXPECT_EQ(sub.rows.front(), 2);
     EXPECT_EQ(sub.rows.back(), 19);
     EXPECT_EQ(sub.columns.front(), 1);
@@ -99,10 +100,10 @@ TEST_F(PracticeReportTest, FactsToPractiseAreTheRecentWrongThenSlowOnes) {
         double median;
     };
     const Expected expected[] = {
-        {PracticeAnswer::Multiplication, 8, 7, 2, 4, 4.0},
-        {PracticeAnswer::Division, 56, 7, 1, 1, 4.0},
-        {PracticeAnswer::Multiplication, 5, 11, 1, 1, 3.0},
-        {PracticeAnswer::Multiplication, 9, 6, 0, 3, 7.0}, // slow on the window's first day
+        {LevelCatalogue::Multiplication, 8, 7, 2, 4, 4.0},
+        {LevelCatalogue::Division, 56, 7, 1, 1, 4.0},
+        {LevelCatalogue::Multiplication, 5, 11, 1, 1, 3.0},
+        {LevelCatalogue::Multiplication, 9, 6, 0, 3, 7.0}, // slow on the window's first day
     };
     ASSERT_EQ(report.toPractise.size(), std::size(expected))
         << "12 - 5 was wrong only 40 days ago; 3 x 4 and 3 + 4 were quick and right";

@@ -1,5 +1,7 @@
 #include "ReportFixture.h"
 
+#include "game/LevelCatalogue.h"
+
 namespace {
 
 constexpr std::int64_t HOUR = 3600000;
@@ -29,8 +31,8 @@ PracticeAnswer answerAt(std::int64_t at, int level, int exercise, int operation,
 } // namespace
 
 ReportFixture ReportFixture::make() {
-    constexpr int ADD = PracticeAnswer::Addition, SUB = PracticeAnswer::Subtraction;
-    constexpr int MUL = PracticeAnswer::Multiplication, DIV = PracticeAnswer::Division;
+    constexpr int ADD = LevelCatalogue::Addition, SUB = LevelCatalogue::Subtraction;
+    constexpr int MUL = LevelCatalogue::Multiplication, DIV = LevelCatalogue::Division;
     ReportFixture f;
     f.now = {NOW, OFFSET};
     f.answers = {

@@ -8,6 +8,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "game/LevelCatalogue.h"
 #include "host/SqliteHistory.h"
 
 namespace {
@@ -18,7 +19,7 @@ PracticeAnswer answerNumber(int n) {
     a.utcOffsetMinutes = -150;
     a.level = 1 + n % 90;
     a.exercise = 1 + n % 10;
-    a.operation = PracticeAnswer::Division;
+    a.operation = LevelCatalogue::Division;
     a.first = 56;
     a.second = 7;
     a.correctResult = 8;

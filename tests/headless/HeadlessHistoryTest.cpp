@@ -19,6 +19,7 @@
 #include <unistd.h>
 
 #include "engine/services/FileSettingsBackend.h"
+#include "game/LevelCatalogue.h"
 #include "host/HistoryCsv.h"
 #include "host/SqliteHistory.h"
 
@@ -28,11 +29,11 @@ namespace {
 
 int applyOperation(const PracticeAnswer& a) {
     switch (a.operation) {
-    case PracticeAnswer::Addition:
+    case LevelCatalogue::Addition:
         return a.first + a.second;
-    case PracticeAnswer::Subtraction:
+    case LevelCatalogue::Subtraction:
         return a.first - a.second;
-    case PracticeAnswer::Multiplication:
+    case LevelCatalogue::Multiplication:
         return a.first * a.second;
     default:
         return a.second != 0 ? a.first / a.second : -1;
@@ -134,7 +135,7 @@ TEST_F(HeadlessHistoryTest, ALevelPlayedThroughTheHostLeavesTenRowsWithTheirFiel
             const PracticeAnswer& a = rows[i];
             EXPECT_EQ(a.level, c.level);
             EXPECT_EQ(a.exercise, static_cast<int>(i) + 1);
-            EXPECT_EQ(a.operation, PracticeAnswer::Addition);
+            EXPECT_EQ(a.operation, LevelCatalogue::Addition);
             EXPECT_EQ(a.correctResult, applyOperation(a));
             EXPECT_EQ(a.right, a.givenAnswer == a.correctResult);
             EXPECT_EQ(a.keypad, c.keypad);

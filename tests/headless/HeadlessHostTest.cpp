@@ -18,6 +18,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "game/LevelCatalogue.h"
 #include "game/RekenTafelLayer.h"
 
 extern char** environ;
@@ -150,7 +151,7 @@ TEST_F(HeadlessHostTest, NinetyLevelsOfAutoplayEndFaultlessWithEverythingSaved) 
     EXPECT_EQ(saved.at("unlocklevel"), 90);
     EXPECT_EQ(saved.at("status.aantalkeergestart"), 1);
     int total = 0;
-    for (int i = 0; i < 90; ++i) {
+    for (int i = 0; i < LevelCatalogue::LEVEL_COUNT; ++i) {
         const std::string n = std::to_string(i);
         ASSERT_EQ(saved.count("starsperlevel" + n), 1u) << n;
         ASSERT_EQ(saved.count("highscore" + n), 1u) << n;

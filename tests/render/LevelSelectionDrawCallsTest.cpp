@@ -11,6 +11,7 @@
 
 #include "bench/RealGame.h"
 #include "engine/services/TextureCache.h"
+#include "game/LevelCatalogue.h"
 #include "game/RekenSelectLevel.h"
 #include "game/Status.h"
 #include "offscreen/OffscreenGL.h"
@@ -58,11 +59,11 @@ TEST_F(LevelSelectionDrawCallsTest, StaysWithinTheBudgetAtRestAndWhilePaging) {
         std::string error;
         ASSERT_TRUE(game.launch(error)) << error;
         if (c.everyLevelPlayed) {
-            for (int level = 1; level <= Status::kLevelCount; ++level) {
+            for (int level = 1; level <= LevelCatalogue::LEVEL_COUNT; ++level) {
                 game.status()->setAantalStarsLevel(level, 3);
                 game.status()->setHighScoreLevel(level, 200 + level);
             }
-            game.status()->setUnlockLevel(Status::kLevelCount);
+            game.status()->setUnlockLevel(LevelCatalogue::LEVEL_COUNT);
         }
         game.openLevelSelection();
         ASSERT_TRUE(game.isShowing("RekenSelectLevel"));
