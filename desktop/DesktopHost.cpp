@@ -22,7 +22,6 @@
 #include "engine/services/FileSettingsBackend.h"
 #include "engine/services/Image.h"
 #include "host/AssetFolder.h"
-#include "host/ChildCommands.h"
 #include "host/FolderFamily.h"
 #include "host/GameStartup.h"
 #include "host/HostEnvironment.h"
@@ -85,13 +84,8 @@ bool DesktopHost::prepareDataDir(std::string& error) {
     if (!dataFolder.open(dataDir, error)) {
         return false;
     }
-    if (options.children.choosing && options.children.child.empty()) {
-        error = "--child needs a name";
-        failureStatus = ChildCommands::EXIT_REFUSED;
-        return false;
-    }
     family = std::make_unique<FamilyPlay>(std::make_unique<FolderFamily>(dataDir));
-    const int status = family->firstTurn(options.children.child, firstTurn, error);
+    const int status = family->firstTurn(options.children, firstTurn, error);
     failureStatus = status != 0 ? status : 1;
     childDir = firstTurn.place;
     return status == 0;

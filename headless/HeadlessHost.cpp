@@ -51,13 +51,8 @@ bool HeadlessHost::openDataDir(std::string& error) {
     if (!dataFolder.open(dataDir, error)) {
         return false;
     }
-    if (options.children.choosing && options.children.child.empty()) {
-        error = "--child needs a name";
-        failureStatus = ChildCommands::EXIT_REFUSED;
-        return false;
-    }
     family = std::make_unique<FamilyPlay>(std::make_unique<FolderFamily>(dataDir));
-    const int status = family->firstTurn(options.children.child, firstTurn, error);
+    const int status = family->firstTurn(options.children, firstTurn, error);
     failureStatus = status != 0 ? status : 1;
     // The autoplayer plays from the title: it cannot answer who is playing.
     if (status == 0 && firstTurn.picker &&

@@ -18,7 +18,12 @@ GameServicePanels::Best bestOf(const LocalGameServices::Best& best) {
 
 FamilyPlay::FamilyPlay(std::unique_ptr<FamilyStore> store) : family(std::move(store)) {}
 
-int FamilyPlay::firstTurn(const std::string& childName, Turn& turn, std::string& error) {
+int FamilyPlay::firstTurn(const ChildOptions& options, Turn& turn, std::string& error) {
+    if (options.choosing && options.child.empty()) {
+        error = "--child needs a name";
+        return ChildCommands::EXIT_REFUSED;
+    }
+    const std::string& childName = options.child;
     if (!family->open(error)) {
         return ChildCommands::EXIT_FAILED;
     }

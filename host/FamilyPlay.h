@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "host/ChildOptions.h"
 #include "host/FamilyStore.h"
 
 class LocalGameServices;
@@ -24,9 +25,9 @@ public:
 
     explicit FamilyPlay(std::unique_ptr<FamilyStore> store);
 
-    // The first turn of a run: the named child, the only child, or the picker. 0, or with a
-    // line an exit status: 1 the list of children cannot be read, 2 no such child.
-    int firstTurn(const std::string& childName, Turn& turn, std::string& error);
+    // The first turn of a run: the child --child names, the only child, or the picker. 0, or
+    // with a line an exit status: 1 the list of children cannot be read, 2 no such child.
+    int firstTurn(const ChildOptions& options, Turn& turn, std::string& error);
     // Sets up a start of the turn: its first screen and its game services (local ones in the
     // child's place, with the panels and sign-in connected; silent at the picker). The host
     // adds the child's own backends.

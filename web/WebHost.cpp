@@ -148,7 +148,7 @@ bool WebHost::start(std::string& error) {
     engine::TextureCache::getInstance().setAheadDecoder(std::make_unique<BrowserImageDecoder>());
     family = std::make_unique<FamilyPlay>(std::make_unique<BrowserFamily>());
     FamilyPlay::Turn turn;
-    if (family->firstTurn("", turn, error) != 0 || !startTurn(turn, true, error)) {
+    if (family->firstTurn(ChildOptions{}, turn, error) != 0 || !startTurn(turn, true, error)) {
         return false;
     }
 

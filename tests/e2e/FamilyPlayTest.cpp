@@ -66,7 +66,10 @@ protected:
         family = std::make_unique<FamilyPlay>(std::make_unique<FolderFamily>(dataDir));
         FamilyPlay::Turn turn;
         std::string error;
-        ASSERT_EQ(family->firstTurn(child, turn, error), 0) << error;
+        ChildOptions options;
+        options.choosing = !child.empty();
+        options.child = child;
+        ASSERT_EQ(family->firstTurn(options, turn, error), 0) << error;
         startTurn(turn);
     }
     void startTurn(const FamilyPlay::Turn& turn) {
