@@ -454,7 +454,8 @@ mergeInto(LibraryManager.library, {
   },
 
   // The children (web/children-store.js, prepended to game.js) as "id<TAB>name" lines,
-  // malloc'd; 0 when the list cannot be read.
+  // malloc'd. A list that cannot be read (local storage disabled, the item damaged) reads as
+  // none: the game plays as the child who played before there were names.
   rekenChildrenList: function() {
     var lines = '';
     try {
@@ -464,8 +465,8 @@ mergeInto(LibraryManager.library, {
         });
       }
     } catch (e) {
-      console.warn('Children: ' + e.message);
-      return 0;
+      console.warn('Children: ' + e.message + '; playing as the first child');
+      lines = '';
     }
     var size = lengthBytesUTF8(lines) + 1;
     var buffer = _malloc(size);
