@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <fstream>
 
+#include "desktop/AlsaMessages.h"
 #include "desktop/DesktopKeys.h"
 #include "desktop/SdlAudioBackend.h"
 #include "engine/base/Log.h"
@@ -38,6 +39,8 @@ constexpr Uint32 MINIMISED_WAIT_MS = 250;
 const char* const WINDOW_TITLE = "Rekeneiland";
 // In the assets folder, as the asset generator draws it for the icon theme.
 const char* const WINDOW_ICON = "/icons/hicolor/128x128/apps/rekeneiland.png";
+// The bands beside the game's frame: the deep sea of the stand-in art.
+constexpr float BAND_RED = 0x0a / 255.0f, BAND_GREEN = 0x8f / 255.0f, BAND_BLUE = 0xb0 / 255.0f;
 
 void setContextAttributes(const engine::GLContextAttrs& attrs, bool openGLES) {
     SDL_GL_SetAttribute(SDL_GL_RED_SIZE, attrs.redBits);
@@ -117,9 +120,7 @@ void DesktopHost::changeChildIfAsked() {
     StartupConfig config;
     config.assetsRoot = assetsRoot;
     config.languageCode = chooseLanguage();
-    int width = 0, height = 0;
-    SDL_GL_GetDrawableSize(window, &width, &height);
-    config.frameSize = {static_cast<float>(width), static_cast<float>(height)};
+    config.frameSize = coordinates.getFrameSize();
     addTurnBackends(next, config);
     std::string error;
     if (GameStartup::start(std::move(config), error) == nullptr) {
@@ -127,6 +128,7 @@ void DesktopHost::changeChildIfAsked() {
         quitRequested = true;
         startAgainFailed = true;
     }
+    renderer.forgetLastFrame(); // a new game: its first frame is drawn whatever it shows
 }
 
 std::string DesktopHost::chooseLanguage() const {
@@ -177,6 +179,7 @@ bool DesktopHost::openWindow(const engine::GLContextAttrs& attrs, engine::Size& 
     if (context == nullptr) {
         return false;
     }
+    SDL_SetWindowMinimumSize(window, DesktopOptions::MIN_WIDTH, DesktopOptions::MIN_HEIGHT);
     setWindowIcon();
     std::string rendererError;
     if (!renderer.init(rendererError)) {
@@ -189,9 +192,10 @@ bool DesktopHost::openWindow(const engine::GLContextAttrs& attrs, engine::Size& 
     const auto* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
     engine::log("Desktop: %dx%d window (%s video), %s", width, height, SDL_GetCurrentVideoDriver(),
                 version != nullptr ? version : "unknown GL");
-    frame = {static_cast<float>(width), static_cast<float>(height)};
     coordinates.setWindowSize({static_cast<float>(pointsWide), static_cast<float>(pointsHigh)});
-    coordinates.setFrameSize(frame);
+    coordinates.setDrawableSize({static_cast<float>(width), static_cast<float>(height)});
+    placeFrame();
+    frame = coordinates.getFrameSize();
     windowReadyAt = std::chrono::steady_clock::now();
     return true;
 }
@@ -229,12 +233,24 @@ bool DesktopHost::start(std::string& error) {
     }
     assetsRoot = config.assetsRoot;
     engine::log("Desktop: assets from %s", assetsRoot.c_str());
+    int displayWidth = 0, displayHeight = 0;
+    largestDisplay(displayWidth, displayHeight);
+    if (!options.sizeFitsLargestDisplay(displayWidth, displayHeight, error)) {
+        return false;
+    }
     restoreWindowState();
+    if (const std::string warning = options.unknownLanguageWarning(); !warning.empty()) {
+        engine::logWarning("%s", warning.c_str());
+    }
     config.languageCode = chooseLanguage();
     addTurnBackends(firstTurn, config);
+    AlsaMessages::sendToLog();
     config.audio = SdlAudioBackend::open();
-    config.frameSize = {static_cast<float>(options.windowWidth),
-                        static_cast<float>(options.windowHeight)};
+    // The frame the window will most likely have, for the game's first choice of images.
+    const WindowCoordinates::Viewport expected = WindowCoordinates::viewportFor(
+        {static_cast<float>(options.windowWidth), static_cast<float>(options.windowHeight)},
+        gameShape());
+    config.frameSize = {static_cast<float>(expected.width), static_cast<float>(expected.height)};
     config.makeContext = [this](const engine::GLContextAttrs& attrs, engine::Size& frame,
                                 std::string& failure) { return openWindow(attrs, frame, failure); };
     if (GameStartup::start(std::move(config), error) == nullptr) {
@@ -246,6 +262,7 @@ bool DesktopHost::start(std::string& error) {
 
 void DesktopHost::run() {
     while (!quitRequested) {
+        noticeFailedSave();
         if (minimised) {
             // Nothing to draw: sleep until the window comes back.
             SDL_Event event;
@@ -267,12 +284,70 @@ void DesktopHost::frame() {
         return;
     }
     engine::SceneManager::getInstance().tick(FRAME_SECONDS);
-    renderer.renderRunningScene();
-    SDL_GL_SwapWindow(window);
-    if (!firstFrameShown) {
-        noteFirstFrame();
+    ++framesTicked;
+    // A frame that would show what the window shows already is neither drawn nor swapped.
+    if (renderer.renderRunningSceneIfChanged()) {
+        drawBands();
+        SDL_GL_SwapWindow(window);
+        ++framesShown;
+        if (!firstFrameShown) {
+            noteFirstFrame();
+        }
     }
     waitForNextFrame();
+}
+
+void DesktopHost::drawBands() {
+    const engine::Size drawable = coordinates.getDrawableSize();
+    const WindowCoordinates::Viewport frame = coordinates.getViewport();
+    const int wide = static_cast<int>(drawable.width), high = static_cast<int>(drawable.height);
+    const int bottom = high - frame.y - frame.height;
+    // Left, right, below and above the frame, in GL's pixels from the bottom left.
+    const int bands[4][4] = {{0, 0, frame.x, high},
+                             {frame.x + frame.width, 0, wide - frame.x - frame.width, high},
+                             {frame.x, 0, frame.width, bottom},
+                             {frame.x, bottom + frame.height, frame.width, frame.y}};
+    glEnable(GL_SCISSOR_TEST);
+    glClearColor(BAND_RED, BAND_GREEN, BAND_BLUE, 1);
+    for (const auto& band : bands) {
+        if (band[2] > 0 && band[3] > 0) {
+            glScissor(band[0], band[1], band[2], band[3]);
+            glClear(GL_COLOR_BUFFER_BIT);
+        }
+    }
+    glDisable(GL_SCISSOR_TEST);
+}
+
+engine::Size DesktopHost::gameShape() {
+    const engine::View* view = engine::SceneManager::getInstance().getView();
+    return view != nullptr ? view->getDesignResolutionSize() : engine::Size{2, 3};
+}
+
+void DesktopHost::placeFrame() {
+    coordinates.setShape(gameShape());
+    const WindowCoordinates::Viewport frame = coordinates.getViewport();
+    const int high = static_cast<int>(coordinates.getDrawableSize().height);
+    renderer.setFrameOrigin(frame.x, high - frame.y - frame.height);
+}
+
+// One message box a run: a parent who started the game from the menu sees no standard error.
+void DesktopHost::noticeFailedSave() {
+    if (saveFailureShown || !options.script.empty() || SaveWatch::failedSaves() == 0) {
+        return;
+    }
+    saveFailureShown = true;
+    // SDL's box does not wrap lines: they are broken here.
+    const std::string text = "Rekeneiland could not save the progress in the folder\n" +
+                             windowStateFolder() +
+                             "\n\nWhat is played now is not kept.\n"
+                             "Make sure that folder can be written to: free some disk space,\n"
+                             "or give it back its write permission. Or start Rekeneiland\n"
+                             "with --data-dir and another folder.";
+    if (SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_WARNING, "Rekeneiland: progress not saved",
+                                 text.c_str(), window) != 0) {
+        engine::logWarning("Desktop: cannot show a message box: %s", SDL_GetError());
+    }
+    renderer.forgetLastFrame(); // the box may have covered the window
 }
 
 // How long the start took, for whoever measures it (scripts/bench reads this line).
@@ -320,7 +395,12 @@ void DesktopHost::handleWindowEvent(const SDL_WindowEvent& event) {
     case SDL_WINDOWEVENT_SIZE_CHANGED:
         followWindowSize(event.data1, event.data2);
         break;
+    case SDL_WINDOWEVENT_EXPOSED:
+        renderer.forgetLastFrame(); // what the window showed may be gone
+        break;
     case SDL_WINDOWEVENT_MINIMIZED:
+    case SDL_WINDOWEVENT_HIDDEN:
+        // Out of sight, as a phone's app in the background: silent, saved, not drawn.
         if (!minimised) {
             minimised = true;
             enterBackground();
@@ -332,6 +412,7 @@ void DesktopHost::handleWindowEvent(const SDL_WindowEvent& event) {
         if (minimised) {
             minimised = false;
             enterForeground();
+            renderer.forgetLastFrame();
         }
         break;
     case SDL_WINDOWEVENT_FOCUS_LOST:
@@ -351,10 +432,13 @@ void DesktopHost::handleInput(const SDL_Event& event) {
     case SDL_MOUSEBUTTONDOWN:
         if (event.button.button == SDL_BUTTON_LEFT && event.button.which != SDL_TOUCH_MOUSEID &&
             !mouseDown) {
-            mouseDown = true;
-            lastMousePixel = coordinates.toFrame(static_cast<float>(event.button.x),
-                                                 static_cast<float>(event.button.y));
-            touches.touchBegan(MOUSE_TOUCH_ID, lastMousePixel);
+            const std::optional<engine::Vec2> pressed = coordinates.pressToFrame(
+                static_cast<float>(event.button.x), static_cast<float>(event.button.y));
+            if (pressed) { // a press on a band presses nothing
+                mouseDown = true;
+                lastMousePixel = *pressed;
+                touches.touchBegan(MOUSE_TOUCH_ID, lastMousePixel);
+            }
         }
         break;
     case SDL_MOUSEMOTION:
@@ -387,7 +471,11 @@ void DesktopHost::handleInput(const SDL_Event& event) {
     case SDL_FINGERUP: {
         const bool known = fingers.count(event.tfinger.fingerId) != 0;
         if (event.type != SDL_FINGERDOWN && !known) {
-            break; // began before we were listening
+            break; // began before we were listening, or on a band
+        }
+        if (event.type == SDL_FINGERDOWN &&
+            !coordinates.pressFractionToFrame(event.tfinger.x, event.tfinger.y)) {
+            break;
         }
         const int id = touchIdFor(event.tfinger.fingerId);
         const engine::Vec2 pixel = coordinates.fractionToFrame(event.tfinger.x, event.tfinger.y);
@@ -446,23 +534,44 @@ void DesktopHost::cancelTouches() {
     fingerPixels.clear();
 }
 
-// The size and full-screen state of the last run, unless --size asks for a size; never larger
-// than the display the window opens on.
+void DesktopHost::largestDisplay(int& width, int& height) {
+    width = height = 0;
+    for (int display = 0; display < SDL_GetNumVideoDisplays(); ++display) {
+        SDL_Rect bounds{0, 0, 0, 0};
+        if (SDL_GetDisplayBounds(display, &bounds) == 0 &&
+            static_cast<long>(bounds.w) * bounds.h > static_cast<long>(width) * height) {
+            width = bounds.w;
+            height = bounds.h;
+        }
+    }
+}
+
+// The size and full-screen state of the last run, unless --size asks for a size; either shrunk
+// to the display the window opens on before it is shown (and so before it is saved).
 void DesktopHost::restoreWindowState() {
     windowState = {options.windowWidth, options.windowHeight, false};
     WindowState remembered;
-    if (options.sizeGiven || !WindowState::load(windowStateFolder(), remembered)) {
-        return;
+    const bool restored = !options.sizeGiven && WindowState::load(windowStateFolder(), remembered);
+    if (restored) {
+        windowState = remembered;
     }
     SDL_Rect usable{0, 0, 0, 0};
     if (SDL_GetDisplayUsableBounds(0, &usable) != 0) {
         usable = {0, 0, 0, 0};
     }
-    windowState = remembered.fittedInto(usable.w, usable.h);
+    const WindowState fitted = windowState.fittedInto(usable.w, usable.h);
+    if (fitted.width != windowState.width || fitted.height != windowState.height) {
+        engine::log("Desktop: %dx%d does not fit the display's %dx%d, shrunk to %dx%d",
+                    windowState.width, windowState.height, usable.w, usable.h, fitted.width,
+                    fitted.height);
+    }
+    windowState = fitted;
     options.windowWidth = windowState.width;
     options.windowHeight = windowState.height;
-    engine::log("Desktop: the window as last left, %dx%d%s", windowState.width, windowState.height,
-                windowState.fullScreen ? ", full screen" : "");
+    if (restored) {
+        engine::log("Desktop: the window as last left, %dx%d%s", windowState.width,
+                    windowState.height, windowState.fullScreen ? ", full screen" : "");
+    }
 }
 
 void DesktopHost::rememberWindowState() {
@@ -520,11 +629,12 @@ void DesktopHost::followWindowSize(int windowWidth, int windowHeight) {
     const float ratio = pointsWide > 0 && pixelsWide > 0
                             ? static_cast<float>(pixelsWide) / static_cast<float>(pointsWide)
                             : 1.0f;
-    const engine::Size frame{std::round(static_cast<float>(windowWidth) * ratio),
-                             std::round(static_cast<float>(windowHeight) * ratio)};
+    const engine::Size drawable{std::round(static_cast<float>(windowWidth) * ratio),
+                                std::round(static_cast<float>(windowHeight) * ratio)};
     coordinates.setWindowSize({static_cast<float>(windowWidth), static_cast<float>(windowHeight)});
-    coordinates.setFrameSize(frame);
-    view->setFrameSize(frame);
+    coordinates.setDrawableSize(drawable);
+    placeFrame();
+    view->setFrameSize(coordinates.getFrameSize());
     if (!isFullScreen()) {
         windowState.width = windowWidth;
         windowState.height = windowHeight;
@@ -589,6 +699,7 @@ bool DesktopHost::screenshot(const std::string& path, std::string& error) {
     int width = 0, height = 0;
     SDL_GL_GetDrawableSize(window, &width, &height);
     renderer.renderRunningScene();
+    drawBands();
     return PngWriter::write(path, width, height, engine::GLRenderer::readPixels(width, height),
                             error);
 }
@@ -598,6 +709,8 @@ void DesktopHost::shutdown() {
         return;
     }
     closed = true;
+    engine::log("Desktop: %ld frames ticked, %ld of them drawn (the rest showed no change)",
+                framesTicked, framesShown);
     rememberWindowState();
     // Closing the window is leaving the app: the progress is saved, then the game is freed.
     enterBackground();

@@ -59,6 +59,10 @@ public:
     bool didStartAgainFail() const { return startAgainFailed; }
     // The playing child's folder: the data folder itself while it has one child.
     const std::string& getDataDir() const { return childDir; }
+    // Frames drawn and swapped; a frame equal to the one on the screen is not.
+    long getFramesShown() const { return framesShown; }
+    // Shows the message box about a failed save, if there was one and it was not shown yet.
+    void noticeFailedSave();
 
 private:
     bool prepareDataDir(std::string& error);
@@ -67,6 +71,11 @@ private:
     bool openWindow(const engine::GLContextAttrs& attrs, engine::Size& frame, std::string& error);
     bool makeContext();
     void frame();
+    // The window's drawable outside the game's frame, in the sea's colour.
+    void drawBands();
+    // The frame's place in the drawable, for the renderer; after a size change.
+    void placeFrame();
+    static engine::Size gameShape();
     void waitForNextFrame();
     void pumpEvents(bool acceptInput);
     void handleEvent(const SDL_Event& event, bool acceptInput);
@@ -77,6 +86,7 @@ private:
     // The change of child the picker or the sign-in button asked for, between frames.
     void changeChildIfAsked();
     const std::string& windowStateFolder() const;
+    static void largestDisplay(int& width, int& height);
     void restoreWindowState();
     void rememberWindowState();
     void setWindowIcon();
@@ -114,6 +124,9 @@ private:
     // For the start-up line: when start began, when the window could draw, the first frame.
     std::chrono::steady_clock::time_point startedAt, windowReadyAt;
     bool firstFrameShown = false;
+    bool saveFailureShown = false;
+    long framesShown = 0;
+    long framesTicked = 0;
     bool mouseDown = false;
     engine::Vec2 lastMousePixel;
     std::map<SDL_FingerID, int> fingers;

@@ -1,13 +1,28 @@
 #include "desktop/DesktopOptions.h"
 
+#include "game/RekenApp.h"
 #include "host/CommandLine.h"
+
+#ifndef REKEN_VERSION
+#error "REKEN_VERSION is set by CMake"
+#endif
 
 namespace {
 
+const std::string SIZES_ACCEPTED =
+    "a window size WxH from " + std::to_string(DesktopOptions::MIN_WIDTH) + "x" +
+    std::to_string(DesktopOptions::MIN_HEIGHT) + " up to the largest display's size (e.g. 480x720)";
+
+std::string sizeText(int width, int height) {
+    return std::to_string(width) + "x" + std::to_string(height);
+}
+
 CommandLine table(DesktopOptions& o) {
     CommandLine line("rekeneiland");
-    line.addSize("--size", "window size in pixels (default 480x720)", o.windowWidth,
-                 o.windowHeight);
+    line.addSize("--size",
+                 "window size in pixels, from 160x240 up to the display's size (default 480x720)",
+                 o.windowWidth, o.windowHeight, DesktopOptions::MIN_WIDTH,
+                 DesktopOptions::MIN_HEIGHT, SIZES_ACCEPTED);
     line.addText("--lang", "CODE", "device language, e.g. nl, es, en (default: from the locale)",
                  o.language);
     line.addText("--data-dir", "DIR",
@@ -24,6 +39,7 @@ CommandLine table(DesktopOptions& o) {
                                  "data folder), print its path, open it in the browser and quit",
                                  o.report, o.reportFile);
     o.children.addTo(line);
+    line.addFlag("--version", "print the version and quit", o.version);
     return line;
 }
 
@@ -47,4 +63,32 @@ CommandLine::Result DesktopOptions::parse(int argc, const char* const* argv, std
         windowHeight = DEFAULT_HEIGHT;
     }
     return result;
+}
+
+std::string DesktopOptions::versionLine() {
+    return std::string("rekeneiland ") + REKEN_VERSION;
+}
+
+bool DesktopOptions::sizeFitsLargestDisplay(int displayWidth, int displayHeight,
+                                            std::string& error) const {
+    if (!sizeGiven || displayWidth <= 0 || displayHeight <= 0 ||
+        (windowWidth <= displayWidth && windowHeight <= displayHeight)) {
+        return true;
+    }
+    error = "--size takes " + SIZES_ACCEPTED + ", here at most " +
+            sizeText(displayWidth, displayHeight) + "; not '" +
+            sizeText(windowWidth, windowHeight) + "'";
+    return false;
+}
+
+std::string DesktopOptions::unknownLanguageWarning() const {
+    if (language.empty() || RekenApp::speaks(language)) {
+        return "";
+    }
+    std::string known;
+    for (const std::string& code : RekenApp::languages()) {
+        known += (known.empty() ? "" : ", ") + code;
+    }
+    return "--lang " + language + " is not a language of the game (" + known +
+           "): playing in English";
 }

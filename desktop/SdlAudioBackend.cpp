@@ -99,14 +99,16 @@ SdlAudioBackend::SdlAudioBackend() {
 
 std::unique_ptr<SdlAudioBackend> SdlAudioBackend::open() {
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-        engine::log("Desktop: no sound device (%s), playing silently", SDL_GetError());
+        engine::log("Desktop: no sound device (%s)", SDL_GetError());
+        engine::logInfo("no sound device: playing without sound");
         return nullptr;
     }
     // MP3 decoding is only there once asked for.
     const int decoders = Mix_Init(MIX_INIT_MP3);
     // Exactly this format: SDL converts for the device, and the mixing here can rely on it.
     if (Mix_OpenAudioDevice(SAMPLE_RATE, AUDIO_S16SYS, CHANNELS, CHUNK_SAMPLES, nullptr, 0) != 0) {
-        engine::log("Desktop: no sound device (%s), playing silently", Mix_GetError());
+        engine::log("Desktop: no sound device (%s)", Mix_GetError());
+        engine::logInfo("no sound device: playing without sound");
         Mix_Quit();
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         return nullptr;

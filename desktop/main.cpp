@@ -110,6 +110,10 @@ int main(int argc, char** argv) {
     case CommandLine::Result::Run:
         break;
     }
+    if (options.version) {
+        std::printf("%s\n", DesktopOptions::versionLine().c_str());
+        return 0;
+    }
     if (options.children.changes() > 0) {
         return changeChildren(options);
     }
@@ -139,6 +143,7 @@ int main(int argc, char** argv) {
     if (host.didStartAgainFail() && status == 0) {
         status = 1;
     }
+    host.noticeFailedSave();
     if (SaveWatch::failedSaves() > 0) {
         std::fprintf(stderr, "rekeneiland: the progress could not be saved in %s\n",
                      host.getDataDir().c_str());

@@ -135,3 +135,12 @@ const char* RekenApp::taalStringFor(const std::string& code) {
     }
     return "_en";
 }
+
+const std::vector<std::string>& RekenApp::languages() {
+    static const std::vector<std::string> codes{"en", "nl", "es"};
+    return codes;
+}
+
+bool RekenApp::speaks(const std::string& code) {
+    return std::string(taalStringFor(code)) != "_en" || code.compare(0, 2, "en") == 0;
+}

@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "engine/core/Application.h"
 
@@ -32,6 +33,9 @@ public:
     const char* getTaalString();
     // The same for a given language code, with no log line.
     static const char* taalStringFor(const std::string& code);
+    // The language codes the game speaks; any other code is played in English.
+    static const std::vector<std::string>& languages();
+    static bool speaks(const std::string& code);
     // "hd" or "sd": the asset folder for a frame.
     static const char* resourceFolderFor(engine::Size frame);
 

@@ -94,14 +94,23 @@ void CommandLine::addNumber(const std::string& name, const std::string& valueNam
 
 void CommandLine::addSize(const std::string& name, const std::string& help, int& width,
                           int& height) {
-    options.push_back(
-        {name, "WxH", help, [&width, &height, name](const std::string& value, std::string& error) {
-             if (!parseSize(value, width, height)) {
-                 error = name + " takes a size as WxH (e.g. 640x960), not '" + value + "'";
-                 return false;
-             }
-             return true;
-         }});
+    addSize(name, help, width, height, 1, 1, "a size as WxH (e.g. 640x960)");
+}
+
+void CommandLine::addSize(const std::string& name, const std::string& help, int& width, int& height,
+                          int minWidth, int minHeight, const std::string& accepted) {
+    options.push_back({name, "WxH", help,
+                       [&width, &height, name, minWidth, minHeight,
+                        accepted](const std::string& value, std::string& error) {
+                           int w = 0, h = 0;
+                           if (!parseSize(value, w, h) || w < minWidth || h < minHeight) {
+                               error = name + " takes " + accepted + ", not '" + value + "'";
+                               return false;
+                           }
+                           width = w;
+                           height = h;
+                           return true;
+                       }});
 }
 
 void CommandLine::addTextPair(const std::string& name, const std::string& valueNames,

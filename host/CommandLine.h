@@ -28,6 +28,10 @@ public:
     // Two words ("--rename-child OLD NEW"); valueNames names both ("OLD NEW").
     void addTextPair(const std::string& name, const std::string& valueNames,
                      const std::string& help, bool& given, std::string& first, std::string& second);
+    // "WxH" of at least minWidth x minHeight (sides up to MAX_SIDE); a refusal says the option
+    // takes what accepted says.
+    void addSize(const std::string& name, const std::string& help, int& width, int& height,
+                 int minWidth, int minHeight, const std::string& accepted);
     void addFlag(const std::string& name, const std::string& help, bool& target);
     // A flag that may be followed by a value ("--report" or "--report FILE").
     void addFlagWithOptionalText(const std::string& name, const std::string& valueName,

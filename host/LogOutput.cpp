@@ -33,6 +33,8 @@ bool LogOutput::open(const std::string& logFile, std::string& error) {
         if (level <= engine::LogLevel::Warning && all != stderr) {
             std::fprintf(stderr, "%s: %s: %s\n", name.c_str(), engine::logLevelName(level),
                          line.c_str());
+        } else if (level == engine::LogLevel::Info && all != stderr) {
+            std::fprintf(stderr, "%s: %s\n", name.c_str(), line.c_str());
         }
     });
     installed = true;

@@ -6,8 +6,8 @@
 #include "engine/base/Log.h"
 
 // Where a native host's log lines go. Warnings and errors always reach standard error, marked
-// with the program's name and the level; with a log file ("-": standard error) every line is
-// written there as well, as the game wrote it.
+// with the program's name and the level, and so do info lines, marked with the name only; with a
+// log file ("-": standard error) every line is written there as well, as the game wrote it.
 class LogOutput {
 public:
     explicit LogOutput(std::string programName);

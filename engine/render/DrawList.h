@@ -21,6 +21,8 @@ struct DrawQuad {
     BlendMode blend = BlendMode::Normal;
     bool clipped = false;
     Rect clip;
+
+    bool operator==(const DrawQuad&) const = default;
 };
 
 // What a walk of the scene graph hands to a renderer, in drawing order.

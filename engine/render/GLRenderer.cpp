@@ -551,7 +551,8 @@ void GLRenderer::applyBatchState(const Batch& batch) {
     }
     if (batch.clipped) {
         glEnable(GL_SCISSOR_TEST);
-        glScissor(batch.scissor.x, batch.scissor.y, batch.scissor.width, batch.scissor.height);
+        glScissor(originX + batch.scissor.x, originY + batch.scissor.y, batch.scissor.width,
+                  batch.scissor.height);
     } else {
         glDisable(GL_SCISSOR_TEST);
     }
@@ -587,6 +588,11 @@ void GLRenderer::drawBatches() {
     glDisable(GL_SCISSOR_TEST);
 }
 
+void GLRenderer::setFrameOrigin(int x, int y) {
+    originX = x;
+    originY = y;
+}
+
 void GLRenderer::render(const DrawList& list, Size frameSize, Size designSize) {
     drawCalls = 0;
     drawnQuads = 0;
@@ -595,12 +601,15 @@ void GLRenderer::render(const DrawList& list, Size frameSize, Size designSize) {
     }
     const auto frameWidth = static_cast<GLsizei>(std::lround(frameSize.width));
     const auto frameHeight = static_cast<GLsizei>(std::lround(frameSize.height));
-    glViewport(0, 0, frameWidth, frameHeight);
-    glDisable(GL_SCISSOR_TEST);
+    // The clear stays inside the frame: the host may have drawn around it.
+    glViewport(originX, originY, frameWidth, frameHeight);
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(originX, originY, frameWidth, frameHeight);
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_CULL_FACE);
     glClearColor(0, 0, 0, 1);
     glClear(GL_COLOR_BUFFER_BIT);
+    glDisable(GL_SCISSOR_TEST);
     if (!(designSize.width > 0) || !(designSize.height > 0)) {
         return;
     }
@@ -627,6 +636,48 @@ void GLRenderer::renderRunningScene() {
     sceneList.clear();
     manager.buildDrawList(sceneList);
     render(sceneList, view->getFrameSize(), view->getDesignResolutionSize());
+}
+
+bool GLRenderer::renderRunningSceneIfChanged() {
+    const SceneManager& manager = SceneManager::getInstance();
+    const View* view = manager.getView();
+    if (view == nullptr) {
+        return false;
+    }
+    sceneList.clear();
+    manager.buildDrawList(sceneList);
+    const Size frameSize = view->getFrameSize(), designSize = view->getDesignResolutionSize();
+    if (drawsAsLastFrame(sceneList, frameSize, designSize)) {
+        return false;
+    }
+    render(sceneList, frameSize, designSize);
+    std::swap(sceneList, lastFrame);
+    lastFrameSize = frameSize;
+    lastDesignSize = designSize;
+    lastOriginX = originX;
+    lastOriginY = originY;
+    lastFrameKept = true;
+    return true;
+}
+
+bool GLRenderer::drawsAsLastFrame(const DrawList& list, Size frameSize, Size designSize) const {
+    if (!lastFrameKept || frameSize != lastFrameSize || designSize != lastDesignSize ||
+        originX != lastOriginX || originY != lastOriginY || list.quads() != lastFrame.quads()) {
+        return false;
+    }
+    // The same address may by now hold another texture: only textures this renderer still has
+    // placed are the ones it drew (a texture freed since has lost its placement).
+    for (const DrawQuad& quad : list.quads()) {
+        if (quad.texture == nullptr) {
+            continue;
+        }
+        const std::size_t handle = quad.texture->rendererHandle;
+        if (handle == 0 || handle > placements.size() ||
+            placements[handle - 1].owner != quad.texture) {
+            return false;
+        }
+    }
+    return true;
 }
 
 std::vector<std::uint8_t> GLRenderer::readPixels(int width, int height) {

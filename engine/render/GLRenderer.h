@@ -50,10 +50,18 @@ public:
     void shutdown();
     bool isReady() const { return program != 0; }
 
+    // Where the frame's bottom left corner lies in the bound framebuffer, in pixels (GL's origin
+    // bottom left); what lies outside the frame is left as it is. Default (0, 0).
+    void setFrameOrigin(int x, int y);
     // Clears the frame to black and draws the quads in order.
     void render(const DrawList& list, Size frameSize, Size designSize);
     // Draws the running scene onto the current view's frame (nothing without a view).
     void renderRunningScene();
+    // The same, unless the scene would draw exactly what the last frame drawn by this call drew,
+    // at the same size and place: then nothing is submitted and it returns false.
+    bool renderRunningSceneIfChanged();
+    // The next renderRunningSceneIfChanged() draws (the window lost what it showed).
+    void forgetLastFrame() { lastFrameKept = false; }
 
     int getDrawCallCount() const { return drawCalls; }
     // The quads of the last frame that were drawn (the rest lay out of sight).
@@ -115,6 +123,7 @@ private:
     void collectBatches(const DrawList& list, Size designSize, float scaleX, float scaleY);
     void drawBatches();
     void applyBatchState(const Batch& batch);
+    bool drawsAsLastFrame(const DrawList& list, Size frameSize, Size designSize) const;
 
     unsigned program = 0;
     unsigned vertexBuffer = 0;
@@ -136,6 +145,12 @@ private:
     std::vector<Vertex> vertices;
     std::vector<Batch> batches;
     DrawList sceneList; // kept between frames so its storage is reused
+    int originX = 0, originY = 0;
+    // What renderRunningSceneIfChanged() drew last, to tell an unchanged frame.
+    DrawList lastFrame;
+    Size lastFrameSize, lastDesignSize;
+    int lastOriginX = 0, lastOriginY = 0;
+    bool lastFrameKept = false;
 };
 
 } // namespace engine

@@ -52,7 +52,10 @@ done <<CASES
 $locked_case
 --assets $work/folder --data-dir $work/data|1|no assets folder at $work/folder
 --lang --data-dir $work/data|2|--lang needs a value
---size 640x480x2|2|--size takes a size as WxH
+--size 640x480x2|2|--size takes a window size WxH from 160x240 up to the largest display's size
+--size 1x1|2|from 160x240 up to the largest display's size (e.g. 480x720), not '1x1'
+--size 99999x99999|2|up to the largest display's size (e.g. 480x720), not '99999x99999'
+--size 10000x10000 --data-dir $work/data|1|here at most
 --size|2|--size needs a value
 --script $work/folder --data-dir $work/data|2|cannot read the script $work/folder: it is a folder
 --script $work/missing.txt --data-dir $work/data|2|cannot read the script $work/missing.txt

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -302,6 +303,109 @@ TEST_F(GLRendererTest, TexturesUploadOnceAndAreFreedWhenTheCacheDropsThem) {
     EXPECT_EQ(a->rendererHandle, 0u);
     EXPECT_EQ(glIsTexture(glTexture), GL_FALSE);
     a->release();
+}
+
+// A frame placed inside a larger drawable (a window with bands): the quads, the clear and the
+// clip rectangles move with it, and what lies around it is left as the host drew it.
+TEST_F(GLRendererTest, AFrameOriginPlacesTheFrameAndLeavesWhatIsAroundIt) {
+    DrawList list;
+    list.add(solidQuad({0, 0, 320, 480}, {0, 0, 255, 255}));
+    list.pushClip({0, 0, 160, 240}); // the frame's lower left quarter
+    list.add(solidQuad({0, 0, 320, 480}, {255, 255, 0, 255}));
+    list.popClip();
+    draw(DrawList()); // binds the frame buffer
+    glClearColor(1, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    engine::GLRenderer& renderer = gl.getRenderer();
+    // A 32 x 48 frame whose lower left corner is at pixel (16, 8) from the bottom left.
+    renderer.setFrameOrigin(16, 8);
+    renderer.render(list, {32, 48}, DESIGN);
+    renderer.setFrameOrigin(0, 0);
+    pixels = gl.readPixels();
+    const Pixel red{255, 0, 0}, blue{0, 0, 255}, yellow{255, 255, 0};
+    const int top = FRAME_HEIGHT - 8 - 48; // the frame's top row, counted from the top
+    EXPECT_TRUE(near(at(15, 60), red));
+    EXPECT_TRUE(near(at(48, 60), red));
+    EXPECT_TRUE(near(at(30, top - 1), red));
+    EXPECT_TRUE(near(at(30, FRAME_HEIGHT - 8), red));
+    EXPECT_TRUE(near(at(16, top), blue));
+    EXPECT_TRUE(near(at(47, top + 23), blue));
+    EXPECT_TRUE(near(at(32, top + 24), blue));
+    EXPECT_TRUE(near(at(16, top + 24), yellow));
+    EXPECT_TRUE(near(at(31, top + 47), yellow));
+}
+
+// The desktop's idle frames: a frame that would draw what the last one drew submits nothing.
+TEST_F(GLRendererTest, AFrameThatWouldDrawTheSameAsTheLastIsNotDrawn) {
+    const std::filesystem::path folder =
+        std::filesystem::path(::testing::TempDir()) / "render-test-unchanged";
+    std::filesystem::create_directories(folder);
+    std::string error;
+    const std::vector<std::uint8_t> green{0, 255, 0, 255, 0, 255, 0, 255,
+                                          0, 255, 0, 255, 0, 255, 0, 255};
+    ASSERT_TRUE(PngWriter::write((folder / "g.png").string(), 2, 2, green, error)) << error;
+    engine::Assets::getInstance().setRootFolder(folder.string());
+    engine::Assets::getInstance().setSearchPaths({});
+    engine::View* view = engine::View::create("test");
+    ASSERT_NE(view, nullptr);
+    view->setFrameSize({FRAME_WIDTH, FRAME_HEIGHT});
+    view->setDesignResolutionSize(DESIGN.width, DESIGN.height,
+                                  engine::ResolutionPolicy::StretchToFill);
+    engine::SceneManager::getInstance().setView(view);
+    engine::Scene* scene = engine::Scene::create();
+    engine::ColorLayer* layer = engine::ColorLayer::create({0, 0, 255, 255});
+    engine::Sprite* sprite = engine::Sprite::create("g.png");
+    ASSERT_TRUE(scene && layer && sprite);
+    sprite->setScale(20);
+    sprite->setPosition(160, 240);
+    scene->addChild(layer);
+    scene->addChild(sprite);
+    engine::SceneManager::getInstance().runWithScene(scene);
+    engine::GLRenderer& renderer = gl.getRenderer();
+    gl.renderRunningScene(); // binds the frame buffer at the view's size
+
+    // Red paint that only a frame that is drawn covers.
+    const auto drawsOverPaint = [&]() {
+        glClearColor(1, 0, 0, 1);
+        glClear(GL_COLOR_BUFFER_BIT);
+        const bool drew = renderer.renderRunningSceneIfChanged();
+        pixels = gl.readPixels();
+        EXPECT_EQ(near(at(2, 2), {255, 0, 0}), !drew) << "drawn and painted disagree";
+        return drew;
+    };
+    struct Step {
+        const char* change;
+        std::function<void()> make;
+        bool drawn;
+    };
+    const Step steps[] = {
+        {"the first frame", [] {}, true},
+        {"nothing", [] {}, false},
+        {"nothing again", [] {}, false},
+        {"a sprite moves", [&] { sprite->setPosition(161, 240); }, true},
+        {"nothing after the move", [] {}, false},
+        {"a colour",
+         [&] {
+             layer->setColor({0, 0, 254});
+         },
+         true},
+        {"the frame's place", [&] { renderer.setFrameOrigin(0, 1); }, true},
+        {"the frame's place back", [&] { renderer.setFrameOrigin(0, 0); }, true},
+        {"the frame's size",
+         [&] {
+             view->setFrameSize({FRAME_WIDTH, FRAME_HEIGHT - 2});
+         },
+         true},
+        {"the window lost its pixels", [&] { renderer.forgetLastFrame(); }, true},
+        // The sprite still holds its texture, but the renderer has let go of it: a new upload.
+        {"textures freed", [] { engine::TextureCache::getInstance().removeAllTextures(); }, true},
+        {"nothing at the end", [] {}, false},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.change);
+        step.make();
+        EXPECT_EQ(drawsOverPaint(), step.drawn);
+    }
 }
 
 TEST(OffscreenGLTest, APictureOfTheRunningSceneHasTheViewsSizeAndWritesAsPng) {

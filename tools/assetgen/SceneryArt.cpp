@@ -129,7 +129,9 @@ void SceneryArt::starfish(cairo_t* cr, double cx, double cy, double radius, doub
 
 void SceneryArt::islandBackground(cairo_t* cr) {
     sky(cr, horizon);
-    sun(cr, 56, 62, 26);
+    // Below the title word and left of the palm, clear of both: the title at its largest swell
+    // reaches y 124, the rays 28 from the sun's centre.
+    sun(cr, 38, 158, 18);
     cloud(cr, 250, 150, 1.0);
     cloud(cr, 92, 212, 0.75);
     cloud(cr, 292, 236, 0.5);
@@ -340,28 +342,18 @@ void SceneryArt::scoreBar(cairo_t* cr) {
     wavyEdge(43.5);
     Painter::strokeWidth(cr, 1.2, palette::navy.withAlpha(0.6));
     cairo_new_path(cr);
-    // Two wells for the level number and the score.
-    const double wells[][2] = {{18, 78}, {160, 140}};
+    // Two wells for the level number and the score. The level's is a tab from the left edge,
+    // centred near the label's x of 57: "Level: 90" at the banner's 0.7 scale is 100 wide.
+    // Its label, 24 high, is centred 23 below the top.
+    const double wells[][4] = {{-16, 4, 140, 34}, {160, 6, 140, 28}}; // x, y, width, height
     for (const auto& w : wells) {
-        Painter::roundedRect(cr, w[0], 6, w[1], 28, 14);
+        Painter::roundedRect(cr, w[0], w[1], w[2], w[3], w[3] / 2);
         Painter::setColour(cr, palette::navy.withAlpha(0.28));
         cairo_fill_preserve(cr);
         Painter::strokeWidth(cr, 1.6, palette::white.withAlpha(0.85));
         cairo_new_path(cr);
     }
-    // A small flag by the level and a star by the score.
-    cairo_move_to(cr, 10, 29);
-    cairo_line_to(cr, 10, 10);
-    Painter::strokeWidth(cr, 1.6, palette::white);
-    cairo_new_path(cr);
-    cairo_move_to(cr, 10.5, 10);
-    cairo_line_to(cr, 17, 13);
-    cairo_line_to(cr, 10.5, 16);
-    cairo_close_path(cr);
-    Painter::setColour(cr, palette::red);
-    cairo_fill_preserve(cr);
-    Painter::strokeWidth(cr, 0.8, palette::navy);
-    cairo_new_path(cr);
+    // A star by the score.
     Painter::starPath(cr, 148, 20, 9, 4);
     Painter::fillVertical(cr, 11, 29, palette::goldLight, palette::gold);
     Painter::strokeWidth(cr, 1.2, palette::orangeDark);
