@@ -163,6 +163,7 @@ protected:
 
 TEST_F(FamilyPlayTest, ThePickerAsksInTheDeviceLanguageWithAButtonForEachChild) {
     addChildren({"Anna", "Bram José", "Kim"});
+    clearLog();
     for (const auto& [code, heading] :
          std::vector<std::pair<std::string, std::string>>{{"nl-NL", "Wie speelt er?"},
                                                           {"es", "\xC2\xBFQui\xC3\xA9n juega?"},
@@ -176,6 +177,7 @@ TEST_F(FamilyPlayTest, ThePickerAsksInTheDeviceLanguageWithAButtonForEachChild) 
         ASSERT_NE(label, nullptr);
         EXPECT_EQ(label->getString(), heading) << code;
     }
+    EXPECT_FALSE(logged("has no character")) << "the fonts have every letter of the headings";
     EXPECT_EQ(pickerNames(), (std::vector<std::string>{"Anna", "Bram José", "Kim"}));
     // A colour of its own for each.
     EXPECT_NE(pickerButton(0)->getColor().g, pickerButton(1)->getColor().g);
