@@ -54,9 +54,11 @@ bool HeadlessHost::openDataDir(std::string& error) {
     family = std::make_unique<FamilyPlay>(std::make_unique<FolderFamily>(dataDir));
     const int status = family->firstTurn(options.children, firstTurn, error);
     failureStatus = status != 0 ? status : 1;
-    // The autoplayer plays from the title: it cannot answer who is playing.
+    // The autoplayer plays from the title, and the monkey's check reads one child's progress:
+    // neither can answer who is playing.
     if (status == 0 && firstTurn.picker &&
-        (options.autoplayLevels > 0 || !options.screenshotsDir.empty())) {
+        (options.autoplayLevels > 0 || !options.screenshotsDir.empty() ||
+         options.monkeyActions > 0)) {
         error = "several children: choose one with --child NAME";
         failureStatus = ChildCommands::EXIT_REFUSED;
         return false;

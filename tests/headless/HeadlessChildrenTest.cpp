@@ -143,6 +143,7 @@ TEST_F(HeadlessChildrenTest, WhatCannotBeDoneIsOneLineAndStatusTwo) {
         std::string line;
     } cases[] = {
         {"--autoplay 1", "headless: several children: choose one with --child NAME\n"},
+        {"--monkey 10", "headless: several children: choose one with --child NAME\n"},
         {"--autoplay 1 --child Zoe",
          "headless: there is no child named Zoe (--children lists them)\n"},
         {"--add-child ''", "headless: a name cannot be empty\n"},
