@@ -57,12 +57,12 @@ public:
     bool isQuitRequested() const { return quitRequested; }
     // The game could not be started again for the child chosen; the run ended.
     bool didStartAgainFail() const { return startAgainFailed; }
-    // The playing child's folder: the data folder itself while it has one child.
-    const std::string& getDataDir() const { return childDir; }
     // Frames drawn and swapped; a frame equal to the one on the screen is not.
     long getFramesShown() const { return framesShown; }
     // Shows the message box about a failed save, if there was one and it was not shown yet.
     void noticeFailedSave();
+    // The playing child's folder: the data folder itself while it has one child.
+    const std::string& getDataDir() const { return childDir; }
 
 private:
     bool prepareDataDir(std::string& error);

@@ -38,8 +38,8 @@ CommandLine table(DesktopOptions& o) {
                                  "write the practice report to FILE (default: report.html in the "
                                  "data folder), print its path, open it in the browser and quit",
                                  o.report, o.reportFile);
-    o.children.addTo(line);
     line.addFlag("--version", "print the version and quit", o.version);
+    o.children.addTo(line);
     return line;
 }
 

@@ -23,8 +23,8 @@ struct DesktopOptions {
     std::string logFile;    // empty: warnings and errors only; "-": every line to standard error
     bool report = false;    // write the practice report instead of playing
     std::string reportFile; // empty: report.html in the data folder
-    ChildOptions children;  // which child plays, or the one change to the children
     bool version = false;   // print the version and quit
+    ChildOptions children;  // which child plays, or the one change to the children
 
     CommandLine::Result parse(int argc, const char* const* argv, std::string& error);
     static std::string usage();
