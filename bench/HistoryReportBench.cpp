@@ -14,6 +14,7 @@
 
 #include "engine/base/Log.h"
 #include "game/LevelCatalogue.h"
+#include "game/PracticeScheduler.h"
 #include "host/HistoryCsv.h"
 #include "host/PracticeReport.h"
 #include "host/ReportPage.h"
@@ -83,6 +84,22 @@ void BM_ComputeReport(benchmark::State& state) {
     state.counters["answers"] = static_cast<double>(answers.size());
 }
 BENCHMARK(BM_ComputeReport)->Unit(benchmark::kMillisecond);
+
+// What a practice start does before its first frame: the boxes of every fact and the round,
+// with every level unlocked (the most facts to fill up from).
+void BM_ChoosePracticeRound(benchmark::State& state) {
+    const auto& answers = fullHistory();
+    std::size_t facts = 0;
+    for (auto _ : state) {
+        const auto round =
+            PracticeScheduler::chooseRound(answers, LevelCatalogue::LEVEL_COUNT, {NOW, 60});
+        facts = round.size();
+        benchmark::DoNotOptimize(round.data());
+    }
+    state.counters["answers"] = static_cast<double>(answers.size());
+    state.counters["facts"] = static_cast<double>(facts);
+}
+BENCHMARK(BM_ChoosePracticeRound)->Unit(benchmark::kMillisecond);
 
 // What --report does after reading: the report, the CSV and the page holding both.
 void BM_ReportPageWithCsv(benchmark::State& state) {

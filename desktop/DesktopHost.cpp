@@ -102,7 +102,12 @@ const std::string& DesktopHost::windowStateFolder() const {
 void DesktopHost::addTurnBackends(const FamilyPlay::Turn& turn, StartupConfig& config) {
     // At the picker nobody's progress is open: the game keeps its values in memory.
     if (!turn.picker) {
-        config.history = SqliteHistory::openForGame(turn.place);
+        std::unique_ptr<SqliteHistory> history = SqliteHistory::openForGame(turn.place);
+        if (options.practice) {
+            config.practiceFrom =
+                history != nullptr ? history->answers() : std::vector<PracticeAnswer>{};
+        }
+        config.history = std::move(history);
         config.settings =
             std::make_unique<SaveWatch>(std::make_unique<engine::FileSettingsBackend>(turn.place));
     }

@@ -38,6 +38,8 @@ CommandLine table(DesktopOptions& o) {
                                  "write the practice report to FILE (default: report.html in the "
                                  "data folder), print its path, open it in the browser and quit",
                                  o.report, o.reportFile);
+    line.addFlag("--practice", "start with a practice round of the facts the history says are due",
+                 o.practice);
     line.addFlag("--version", "print the version and quit", o.version);
     o.children.addTo(line);
     return line;

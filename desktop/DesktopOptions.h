@@ -23,6 +23,7 @@ struct DesktopOptions {
     std::string logFile;    // empty: warnings and errors only; "-": every line to standard error
     bool report = false;    // write the practice report instead of playing
     std::string reportFile; // empty: report.html in the data folder
+    bool practice = false;  // start with a practice round from the history
     bool version = false;   // print the version and quit
     ChildOptions children;  // which child plays, or the one change to the children
 

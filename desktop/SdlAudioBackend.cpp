@@ -3,10 +3,8 @@
 #include <SDL.h>
 
 #include <algorithm>
-#include <cctype>
 #include <chrono>
 #include <cmath>
-#include <filesystem>
 
 #include "engine/base/Log.h"
 
@@ -48,14 +46,6 @@ void setPan(int channel, float pan) {
     Mix_SetPanning(channel, left, right);
 }
 
-bool isSoundFile(const std::filesystem::path& path) {
-    std::string extension = path.extension().string();
-    std::transform(extension.begin(), extension.end(), extension.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return extension == ".mp3" || extension == ".wav" || extension == ".ogg" ||
-           extension == ".flac";
-}
-
 std::size_t framesOf(const Mix_Chunk* sound) {
     return sound->alen / (CHANNELS * sizeof(Sint16));
 }
@@ -90,7 +80,9 @@ void SdlAudioBackend::limitFrame(float* frame) {
     state.next = (state.next + 1) % LOOKAHEAD;
 }
 
-SdlAudioBackend::SdlAudioBackend() {
+SdlAudioBackend::SdlAudioBackend()
+    : decoder(std::make_unique<SoundDecoder>(
+          [this](const std::string& path, const Mix_Chunk* chunk) { decodedOne(path, chunk); })) {
     voices.reserve(MAX_MUSIC_VOICES + 1);
     limiter.delayed.assign(LOOKAHEAD * CHANNELS, 0.0f);
     limiter.needed.assign(LOOKAHEAD, 1.0f);
@@ -124,69 +116,62 @@ std::unique_ptr<SdlAudioBackend> SdlAudioBackend::open() {
 }
 
 SdlAudioBackend::~SdlAudioBackend() {
+    decoder->stop();
     // Once this returns the audio thread no longer looks at the voices or the sounds.
     Mix_SetPostMix(nullptr, nullptr);
     Mix_HaltChannel(-1);
-    for (auto& [path, loaded] : sounds) {
-        if (loaded != nullptr) {
-            Mix_FreeChunk(loaded);
-        }
+    for (Mix_Chunk* loaded : decoder->chunks()) {
+        Mix_FreeChunk(loaded);
     }
     Mix_CloseAudio();
     Mix_Quit();
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
 
-Mix_Chunk* SdlAudioBackend::sound(const std::string& path) {
-    decodeFolderOf(path);
-    return decoded(path);
+// What the decoding thread had to say, said on the game's thread.
+void SdlAudioBackend::logDecodes() {
+    for (const SoundDecoder::Report& report : decoder->takeReports()) {
+        if (report.failed) {
+            engine::logWarning("Desktop: cannot load sound %s", report.text.c_str());
+        } else {
+            engine::log("Desktop: %s", report.text.c_str());
+        }
+    }
 }
 
-Mix_Chunk* SdlAudioBackend::decoded(const std::string& path) {
-    auto found = sounds.find(path);
-    if (found != sounds.end()) {
-        return found->second;
-    }
-    Mix_Chunk* loaded = Mix_LoadWAV(path.c_str());
-    if (loaded == nullptr) {
-        engine::logWarning("Desktop: cannot load sound %s (%s)", path.c_str(), Mix_GetError());
-    }
-    sounds[path] = loaded;
+Mix_Chunk* SdlAudioBackend::effectSound(const std::string& path) {
+    Mix_Chunk* loaded = decoder->wait(path);
+    logDecodes();
     return loaded;
 }
 
-// Decoding takes milliseconds per file: done for the whole folder at its first use (the launch,
-// for the game's one folder), it never falls on the frame where an effect is due.
-void SdlAudioBackend::decodeFolderOf(const std::string& path) {
-    const std::string::size_type slash = path.find_last_of('/');
-    const std::string folder = slash == std::string::npos ? "." : path.substr(0, slash);
-    if (std::find(decodedFolders.begin(), decodedFolders.end(), folder) != decodedFolders.end()) {
-        return;
-    }
-    decodedFolders.push_back(folder);
-    std::error_code error;
-    std::vector<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
-        if (entry.is_regular_file(error) && isSoundFile(entry.path())) {
-            names.push_back(entry.path().filename().string());
-        }
-    }
-    const Uint64 started = SDL_GetPerformanceCounter();
-    for (const std::string& name : names) {
-        decoded(slash == std::string::npos ? name : folder + "/" + name);
-    }
-    const double milliseconds = static_cast<double>(SDL_GetPerformanceCounter() - started) *
-                                1000.0 / static_cast<double>(SDL_GetPerformanceFrequency());
-    engine::log("Desktop: decoded %zu sounds of %s in %.1f ms", names.size(), folder.c_str(),
-                milliseconds);
-}
-
 void SdlAudioBackend::playBackgroundMusic(const std::string& path, bool loop) {
-    const Mix_Chunk* loaded = sound(path);
+    logDecodes();
     std::lock_guard<std::mutex> lock(musicLock);
     // Playing starts the piece over, also when it is the one already playing: the old voice
     // ramps out while the new one ramps in from the beginning.
     stopVoices();
+    pendingMusic.reset();
+    bool found = false;
+    const Mix_Chunk* loaded = decoder->find(path, found);
+    if (!found) {
+        pendingMusic = PendingMusic{path, loop};
+        return;
+    }
+    startMusic(loaded, loop);
+}
+
+void SdlAudioBackend::decodedOne(const std::string& path, const Mix_Chunk* chunk) {
+    std::lock_guard<std::mutex> lock(musicLock);
+    if (pendingMusic && pendingMusic->path == path) {
+        const bool loop = pendingMusic->loop;
+        pendingMusic.reset();
+        startMusic(chunk, loop);
+    }
+}
+
+// Under the lock.
+void SdlAudioBackend::startMusic(const Mix_Chunk* loaded, bool loop) {
     if (loaded == nullptr || framesOf(loaded) == 0) {
         return;
     }
@@ -203,6 +188,7 @@ void SdlAudioBackend::playBackgroundMusic(const std::string& path, bool loop) {
 
 void SdlAudioBackend::stopBackgroundMusic() {
     std::lock_guard<std::mutex> lock(musicLock);
+    pendingMusic.reset();
     stopVoices();
 }
 
@@ -218,7 +204,7 @@ void SdlAudioBackend::stopVoices() {
 }
 
 void SdlAudioBackend::playEffect(const std::string& path, bool loop, float, float pan, float gain) {
-    Mix_Chunk* loaded = sound(path);
+    Mix_Chunk* loaded = effectSound(path);
     // An effect belongs to its moment: one asked for while paused would sound late.
     if (loaded == nullptr || paused) {
         return;

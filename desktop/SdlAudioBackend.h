@@ -4,12 +4,13 @@
 
 #include <condition_variable>
 #include <cstddef>
-#include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "desktop/SoundDecoder.h"
 #include "engine/services/AudioEngine.h"
 
 // Sound through SDL2_mixer, on a device opened as s16 stereo at 44.1 kHz.
@@ -18,9 +19,10 @@
 //   few milliseconds, so stopping or restarting it does not click.
 // - A look-ahead limiter on the final mix keeps every sample below full scale, and the levels
 //   leave headroom so that it seldom has to act.
-// - Every sound of a folder is decoded the first time anything of that folder plays, so no
-//   effect waits for its decoder when its moment comes. Files stay decoded for the backend's life;
-//   one that does not load is logged once.
+// - Every sound of a folder is decoded on a thread of its own from the first time anything of
+//   that folder plays, that file first, so the game's thread never decodes. Music asked for before
+//   its file is decoded starts once it is (a few milliseconds late); an effect waits for its file.
+//   Files stay decoded for the backend's life; one that does not load is logged once.
 // - Pause holds music and effects; effects asked for while paused are not played.
 // Pitch is not supported (the game only ever asks for 1). Tested with SDL2 2.26 and SDL2_mixer 2.6
 // through SDL's disk audio driver.
@@ -56,19 +58,24 @@ private:
         float released = 1;
     };
 
+    struct PendingMusic {
+        std::string path;
+        bool loop = false;
+    };
+
     SdlAudioBackend();
-    Mix_Chunk* sound(const std::string& path);
-    Mix_Chunk* decoded(const std::string& path);
-    void decodeFolderOf(const std::string& path);
+    Mix_Chunk* effectSound(const std::string& path);
+    void logDecodes();
+    void startMusic(const Mix_Chunk* loaded, bool loop);
     void stopVoices();
+    // On the decoding thread.
+    void decodedOne(const std::string& path, const Mix_Chunk* chunk);
 
     static void postMix(void* backend, Uint8* stream, int length);
     void finishMix(Sint16* samples, std::size_t frames);
     void addMusic(float* frame);
     void limitFrame(float* frame);
 
-    std::map<std::string, Mix_Chunk*> sounds;
-    std::vector<std::string> decodedFolders;
     bool paused = false;
     bool toldChannelsFull = false;
 
@@ -76,9 +83,12 @@ private:
     std::mutex musicLock;
     std::condition_variable silenced;
     std::vector<MusicVoice> voices;
+    std::optional<PendingMusic> pendingMusic;
     bool held = false;
     float holdGain = 1;
 
     // The audio thread's own.
     LimiterState limiter;
+
+    std::unique_ptr<SoundDecoder> decoder;
 };

@@ -18,4 +18,5 @@ struct PracticeAnswer {
     bool right = false;
     double seconds = 0; // the time the score counts
     bool keypad = false;
+    bool practice = false; // answered in a practice round, not in a level
 };

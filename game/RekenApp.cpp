@@ -8,6 +8,7 @@
 #include "engine/services/Assets.h"
 #include "engine/services/TextureCache.h"
 #include "game/GameServices.h"
+#include "game/PracticeRound.h"
 #include "game/RekenIntro.h"
 #include "game/ScreenImages.h"
 #include "game/Status.h"
@@ -92,7 +93,14 @@ bool RekenApp::applicationDidFinishLaunching() {
     manager.setContentScaleFactor(resourceWidth / DESIGN_WIDTH);
     engine::Assets::getInstance().setSearchPaths({folder});
 
-    manager.runWithScene(firstScreen() ? firstScreen()() : RekenIntro::scene());
+    PracticeRound& practice = PracticeRound::getInstance();
+    if (firstScreen()) {
+        manager.runWithScene(firstScreen()());
+    } else if (practice.isRequested() && status != nullptr) {
+        manager.runWithScene(practice.firstScene(*status));
+    } else {
+        manager.runWithScene(RekenIntro::scene());
+    }
     GameServices::current().initAd();
     return true;
 }

@@ -66,8 +66,9 @@ bool RekenIntro::init() {
     engine::AudioEngine::getInstance().playBackgroundMusic("tafels3.mp3", true);
     addParticleStream();
     addPalmTree();
-    // Decoded while the title shows, so that the first level starts as fast as the others.
-    engine::TextureCache::getInstance().prefetch(ScreenImages::afterTitle(
+    // Decoded while the title shows, so that the first level starts as fast as the others; not
+    // before its first frame is drawn, which needs every core it can get.
+    engine::TextureCache::getInstance().prefetchAfterFrame(ScreenImages::afterTitle(
         RekenApp::taalStringFor(RekenApp::shared()->getCurrentLanguageCode())));
     return true;
 }

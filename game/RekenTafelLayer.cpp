@@ -13,6 +13,7 @@
 #include "game/LevelCatalogue.h"
 #include "game/PelmoraUtils.h"
 #include "game/PracticeHistory.h"
+#include "game/PracticeRound.h"
 #include "game/RekenApp.h"
 #include "game/RekenKeyLayer.h"
 #include "game/RekenScoreLayer.h"
@@ -316,7 +317,11 @@ void RekenTafelLayer::maakSommen() {
     }
     const int level = status != nullptr ? status->getStartLevel() : 0;
     const LevelCatalogue::Level* vraag = LevelCatalogue::level(level);
-    if (maker == nullptr) {
+    if (PracticeRound::isPlaying(status)) {
+        // Recall, not recognition: a practice round is answered on the keypad.
+        sommen = SommenMaker::maakSommen(PracticeRound::getInstance().getFacts());
+        metKeyboard = true;
+    } else if (maker == nullptr) {
         log("maakSommen: no memory for the exercise maker");
     } else if (vraag != nullptr) {
         sommen = SommenMaker::maakSommen(vraag->operation, vraag->firstFrom, vraag->firstTo,
@@ -343,7 +348,8 @@ void RekenTafelLayer::recordAnswer(bool goed) const {
     PracticeAnswer answer;
     answer.level = startLevel();
     answer.exercise = huidigesom + 1;
-    answer.operation = soort;
+    answer.operation = som->getSoort() != 0 ? som->getSoort() : soort;
+    answer.practice = PracticeRound::isPlaying(RekenApp::currentStatus());
     answer.first = som->getEerste();
     answer.second = som->getTweede();
     answer.correctResult = som->getJuisteUitkomst();

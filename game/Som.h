@@ -26,6 +26,10 @@ public:
 
     bool init();
 
+    // The operation (a LevelCatalogue code); a practice round mixes them.
+    int getSoort() const { return soort; }
+    void setSoort(int value) { soort = value; }
+
     int getKeuze1() const { return keuze1; }
     int getKeuze2() const { return keuze2; }
     int getKeuze3() const { return keuze3; }
@@ -56,6 +60,7 @@ private:
     // Set by the generator before use; zero only so that an unfilled exercise reads defined.
     int eerste = 0;
     int tweede = 0;
+    int soort = 0;
     int juisteUitkomst = kNietBeantwoord;
     int gegevenUitkomst = kNietBeantwoord;
 };

@@ -92,17 +92,36 @@ engine::RefVector<Som> SommenMaker::maakSommen(int soort, int eersteVan, int eer
     engine::RefVector<Som> sommen;
     for (const LevelCatalogue::Fact& fact :
          facts(soort, eersteVan, eersteTot, tweedeVan, tweedeTot, uitkomstMin, uitkomstMax)) {
-        Som* som = Som::create();
-        if (som == nullptr) {
-            engine::log("maakSommen: no memory for an exercise");
-            continue;
+        if (Som* som = maakSom(fact, uitkomstMin, uitkomstMax)) {
+            sommen.pushBack(som);
         }
-        som->setEerste(fact.first);
-        som->setTweede(fact.second);
-        som->setJuisteUitkomst(fact.result);
-        vulTeksten(som, soort, fact.first, fact.second, fact.result);
-        sommen.pushBack(som);
-        som->maakUitkomsten(som->getJuisteUitkomst(), uitkomstMin, uitkomstMax);
+    }
+    return sommen;
+}
+
+Som* SommenMaker::maakSom(const LevelCatalogue::Fact& fact, int uitkomstMin, int uitkomstMax) {
+    Som* som = Som::create();
+    if (som == nullptr) {
+        engine::log("maakSommen: no memory for an exercise");
+        return nullptr;
+    }
+    som->setSoort(fact.operation);
+    som->setEerste(fact.first);
+    som->setTweede(fact.second);
+    som->setJuisteUitkomst(fact.result);
+    vulTeksten(som, fact.operation, fact.first, fact.second, fact.result);
+    som->maakUitkomsten(som->getJuisteUitkomst(), uitkomstMin, uitkomstMax);
+    return som;
+}
+
+engine::RefVector<Som> SommenMaker::maakSommen(const std::vector<LevelCatalogue::Fact>& facts) {
+    constexpr int CHOICE_SPREAD = 5;
+    engine::RefVector<Som> sommen;
+    for (const LevelCatalogue::Fact& fact : facts) {
+        const int low = fact.result > CHOICE_SPREAD ? fact.result - CHOICE_SPREAD : 0;
+        if (Som* som = maakSom(fact, low, fact.result + CHOICE_SPREAD + 1)) {
+            sommen.pushBack(som);
+        }
     }
     return sommen;
 }

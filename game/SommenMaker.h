@@ -27,6 +27,13 @@ public:
     static engine::RefVector<Som> maakSommen(int soort, int eersteVan, int eersteTot, int tweedeVan,
                                              int tweedeTot, int uitkomstMin, int uitkomstMax);
 
+    // One exercise of a fact, with answer choices from uitkomstMin … uitkomstMax; null (logged)
+    // when there is no memory for it.
+    static Som* maakSom(const LevelCatalogue::Fact& fact, int uitkomstMin, int uitkomstMax);
+    // The exercises of a practice round, in the order of the facts; their answer choices lie
+    // around each result.
+    static engine::RefVector<Som> maakSommen(const std::vector<LevelCatalogue::Fact>& facts);
+
     // Keeps the first of every group of exercises with the same question.
     engine::RefVector<Som> wisDubbele(engine::RefVector<Som> sommen);
     // Removes random exercises until at most aantal remain; returns a copy of the result.

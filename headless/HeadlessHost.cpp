@@ -89,7 +89,12 @@ bool HeadlessHost::startTurn(const FamilyPlay::Turn& turn, std::string& error) {
     if (!turn.picker) {
         config.settings =
             std::make_unique<SaveWatch>(std::make_unique<engine::FileSettingsBackend>(turn.place));
-        config.history = SqliteHistory::openForGame(turn.place);
+        std::unique_ptr<SqliteHistory> history = SqliteHistory::openForGame(turn.place);
+        if (options.practice) {
+            config.practiceFrom =
+                history != nullptr ? history->answers() : std::vector<PracticeAnswer>{};
+        }
+        config.history = std::move(history);
     }
     childDir = turn.place;
     family->prepare(turn, config);

@@ -35,6 +35,10 @@ CommandLine table(HeadlessOptions& o) {
                  "at the end, write the practice history as CSV to FILE (- for standard output)",
                  o.historyCsvFile);
     o.children.addTo(line);
+    line.addFlag("--practice",
+                 "start with a practice round of the facts the history says are due; the "
+                 "round chosen is printed",
+                 o.practice);
     return line;
 }
 
@@ -53,7 +57,8 @@ CommandLine::Result HeadlessOptions::parse(int argc, const char* const* argv, st
         return result;
     }
     const bool playing = !script.empty() || autoplayLevels > 0 || !screenshotsDir.empty() ||
-                         monkeyActions > 0 || !reportFile.empty() || !historyCsvFile.empty();
+                         monkeyActions > 0 || !reportFile.empty() || !historyCsvFile.empty() ||
+                         practice;
     if (children.check(playing, error) != CommandLine::Result::Run) {
         return CommandLine::Result::Error;
     }
@@ -63,7 +68,7 @@ CommandLine::Result HeadlessOptions::parse(int argc, const char* const* argv, st
     }
     if (!playing && children.changes() == 0) {
         error = "nothing to do: give --script, --autoplay, --screenshots, --monkey, --report, "
-                "--export-history or one of the children's options";
+                "--export-history, --practice or one of the children's options";
         return CommandLine::Result::Error;
     }
     if (language.empty()) {

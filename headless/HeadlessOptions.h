@@ -23,6 +23,7 @@ struct HeadlessOptions {
     std::string reportFile;     // non-empty: write the practice report there at the end
     std::string historyCsvFile; // non-empty: write the practice history as CSV there at the end
     ChildOptions children;      // which child plays, or the one change to the children
+    bool practice = false;      // start with a practice round from the history
 
     // Parses argv; Error with a message in error, also when there is nothing to do.
     CommandLine::Result parse(int argc, const char* const* argv, std::string& error);

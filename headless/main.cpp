@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <memory>
 
+#include "game/PracticeRound.h"
 #include "game/Random.h"
 #include "headless/AutoPlayer.h"
 #include "headless/HeadlessHost.h"
@@ -128,6 +129,20 @@ int runMonkey(HeadlessHost& host, const HeadlessOptions& options) {
     return 0;
 }
 
+// "practice: 2 + 3, 7 x 8, ..." so that a run shows what it asks.
+void printPracticeRound() {
+    const auto& facts = PracticeRound::getInstance().getFacts();
+    std::string line = facts.empty() ? "practice: nothing is due and nothing is new" : "practice:";
+    const char* const symbols = "+-x:";
+    for (std::size_t i = 0; i < facts.size(); ++i) {
+        const LevelCatalogue::Fact& f = facts[i];
+        const char symbol = f.operation >= 1 && f.operation <= 4 ? symbols[f.operation - 1] : '?';
+        line += (i == 0 ? " " : ", ") + std::to_string(f.first) + " " + symbol + " " +
+                std::to_string(f.second);
+    }
+    std::printf("%s\n", line.c_str());
+}
+
 // The report and the CSV, once the game has let go of the history.
 int writeHistoryFiles(const HeadlessOptions& options, const std::string& dataDir,
                       const std::string& familyDir) {
@@ -195,6 +210,9 @@ int main(int argc, char** argv) {
     if (!host.start(error)) {
         std::fprintf(stderr, "headless: %s\n", error.c_str());
         return host.startFailureStatus();
+    }
+    if (options.practice) {
+        printPracticeRound();
     }
     int status = run(host, options, screenshot);
     if (status == 0 && options.monkeyActions > 0) {

@@ -11,6 +11,7 @@
 #include "engine/services/SettingsStore.h"
 #include "game/NativeEntry.h"
 #include "game/PracticeHistory.h"
+#include "game/PracticeRound.h"
 #include "game/RekenApp.h"
 
 namespace {
@@ -35,6 +36,7 @@ void freeGame(bool keepWaitingApplication) {
     engine::AutoreleasePool::getInstance().clear();
     engine::SettingsStore::getInstance().reset();
     PracticeHistory::getInstance().setBackend(nullptr);
+    PracticeRound::getInstance().clear();
     GameServices::install(nullptr);
 }
 
@@ -53,6 +55,9 @@ void registerBackends(StartupConfig& config) {
     }
     PracticeHistory::getInstance().setBackend(std::move(config.history));
     GameServices::install(std::move(config.gameServices));
+    if (config.practiceFrom) {
+        PracticeRound::getInstance().request(std::move(*config.practiceFrom));
+    }
 }
 
 void createView(engine::Size frameSize) {

@@ -2,13 +2,16 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "engine/base/Geometry.h"
 #include "engine/core/Application.h"
 #include "engine/services/AudioEngine.h"
 #include "engine/services/SettingsStore.h"
 #include "game/GameServices.h"
+#include "game/PracticeAnswer.h"
 #include "game/PracticeHistoryBackend.h"
 
 namespace engine {
@@ -23,6 +26,8 @@ struct StartupConfig {
     std::unique_ptr<engine::AudioBackend> audio;       // null: the recording default
     std::unique_ptr<PracticeHistoryBackend> history;   // null: answers are not kept
     std::unique_ptr<GameServices> gameServices;        // null: the silent default
+    // Set: the game starts with a practice round chosen from these answers (oldest first).
+    std::optional<std::vector<PracticeAnswer>> practiceFrom;
     std::string languageCode = "en";
     // The screen the game begins with instead of the title (who is playing?); empty: the title.
     std::function<engine::Scene*()> firstScreen;

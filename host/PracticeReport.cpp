@@ -6,6 +6,7 @@
 #include <tuple>
 
 #include "game/LevelCatalogue.h"
+#include "game/PracticeScheduler.h"
 
 namespace {
 
@@ -160,7 +161,9 @@ std::vector<PracticeReport::Level> makeLevels(const std::vector<PracticeAnswer>&
                                                           : nullptr;
     };
     for (const PracticeAnswer& a : answers) {
-        if (PracticeReport::Level* level = levelOf(a.level)) {
+        // A practice round belongs to no level.
+        PracticeReport::Level* level = a.practice ? nullptr : levelOf(a.level);
+        if (level != nullptr) {
             ++level->answers;
             level->right += a.right ? 1 : 0;
             level->plays += a.exercise == 1 ? 1 : 0;
@@ -187,9 +190,61 @@ std::vector<PracticeReport::Day> makeDays(const std::vector<PracticeAnswer>& ans
             PracticeReport::Day& slot = days[static_cast<std::size_t>(day - first)];
             ++slot.answers;
             slot.minutes += a.seconds / 60.0;
+            slot.practiceRounds += a.practice && a.exercise == 1 ? 1 : 0;
         }
     }
     return days;
+}
+
+PracticeAnswer answerOf(const LevelCatalogue::Fact& f) {
+    PracticeAnswer a;
+    a.operation = f.operation;
+    a.first = f.first;
+    a.second = f.second;
+    a.correctResult = f.result;
+    return a;
+}
+
+void markBoxes(std::vector<PracticeReport::Grid>& grids,
+               const std::vector<PracticeScheduler::FactBox>& boxes) {
+    std::map<std::tuple<int, int, int>, int> boxAt;
+    for (const PracticeScheduler::FactBox& b : boxes) {
+        const auto [row, column] = gridPlace(answerOf(b.fact));
+        boxAt[{b.fact.operation, row, column}] = b.box;
+    }
+    for (PracticeReport::Grid& grid : grids) {
+        for (PracticeReport::Cell& cell : grid.cells) {
+            const auto found = boxAt.find({grid.operation, cell.row, cell.column});
+            cell.box = found != boxAt.end() ? found->second : 0;
+        }
+    }
+}
+
+std::vector<PracticeReport::MovedUp>
+movedUpSince(const std::vector<PracticeAnswer>& answers,
+             const std::vector<PracticeScheduler::FactBox>& now, std::int64_t sinceMillis) {
+    std::vector<PracticeAnswer> before;
+    for (const PracticeAnswer& a : answers) {
+        if (a.answeredAtMillis < sinceMillis) {
+            before.push_back(a);
+        }
+    }
+    std::map<FactKey, int> then;
+    for (const PracticeScheduler::FactBox& b : PracticeScheduler::boxes(before)) {
+        then[{b.fact.operation, b.fact.first, b.fact.second}] = b.box;
+    }
+    std::vector<PracticeReport::MovedUp> moved;
+    for (const PracticeScheduler::FactBox& b : now) {
+        const auto found = then.find({b.fact.operation, b.fact.first, b.fact.second});
+        const int from = found != then.end() ? found->second : 1;
+        if (b.box > from) {
+            moved.push_back(
+                {b.fact.operation, b.fact.first, b.fact.second, b.fact.result, from, b.box});
+        }
+    }
+    std::stable_sort(moved.begin(), moved.end(),
+                     [](const auto& a, const auto& b) { return a.toBox > b.toBox; });
+    return moved;
 }
 
 } // namespace
@@ -244,6 +299,12 @@ PracticeReport PracticeReport::compute(const std::vector<PracticeAnswer>& answer
     report.grids = makeGrids(answers);
     report.toPractise = factsToPractise(answers, today - RECENT_DAYS + 1);
     report.days = makeDays(answers, today);
+    const std::vector<PracticeScheduler::FactBox> boxes = PracticeScheduler::boxes(answers);
+    markBoxes(report.grids, boxes);
+    report.movedUp = movedUpSince(answers, boxes, now.unixMillis - MOVED_UP_DAYS * MILLIS_PER_DAY);
+    for (const PracticeScheduler::FactBox& b : boxes) {
+        report.learntFacts += b.box == PracticeScheduler::LEARNT_BOX ? 1 : 0;
+    }
     for (const PracticeAnswer& a : answers) {
         ++report.totalAnswers;
         report.totalRight += a.right ? 1 : 0;

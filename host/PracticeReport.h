@@ -33,6 +33,7 @@ public:
         int attempts = 0;
         int right = 0;
         double medianSeconds = 0;
+        int box = 0; // the practice box, 1 … 5 (5: learnt)
     };
     // One operation's table. Multiplication: rows are the table (second operand), columns the
     // first. Division: rows the divisor, columns the quotient. Addition and subtraction: rows
@@ -56,7 +57,19 @@ public:
         std::string date; // local, YYYY-MM-DD
         int answers = 0;
         double minutes = 0;
+        int practiceRounds = 0;
     };
+    // A fact whose practice box is higher now than a week ago (a fact first answered since
+    // then counts from box 1).
+    struct MovedUp {
+        int operation = 0;
+        int first = 0;
+        int second = 0;
+        int correctResult = 0;
+        int fromBox = 0;
+        int toBox = 0;
+    };
+    static constexpr int MOVED_UP_DAYS = 7;
 
     // The progress file's values (keys as the game stores them) give the stars and scores;
     // "now" decides which days are recent.
@@ -75,6 +88,8 @@ public:
     std::vector<Grid> grids;
     std::vector<Fact> toPractise;
     std::vector<Day> days; // the last RECENT_DAYS, oldest first, today last
+    std::vector<MovedUp> movedUp;
+    int learntFacts = 0;
     int totalAnswers = 0;
     int totalRight = 0;
     int exitsEarly = 0;

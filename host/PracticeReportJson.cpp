@@ -117,6 +117,7 @@ void writeGrids(Json& j, const std::vector<PracticeReport::Grid>& grids) {
                 .field("attempts", c.attempts)
                 .field("right", c.right)
                 .field("median", c.medianSeconds)
+                .field("box", c.box)
                 .close('}');
         }
         j.close(']').close('}');
@@ -124,15 +125,19 @@ void writeGrids(Json& j, const std::vector<PracticeReport::Grid>& grids) {
     j.close(']');
 }
 
+// The fields every listed fact starts with, in an object just opened.
+template <typename F> Json& factFields(Json& j, const F& f) {
+    return j.field("operation", LevelCatalogue::operationName(f.operation))
+        .field("symbol", symbolOf(f.operation))
+        .field("first", f.first)
+        .field("second", f.second)
+        .field("result", f.correctResult);
+}
+
 void writeFacts(Json& j, const std::vector<PracticeReport::Fact>& facts) {
     j.key("toPractise").open('[');
     for (const auto& f : facts) {
-        j.open('{')
-            .field("operation", LevelCatalogue::operationName(f.operation))
-            .field("symbol", symbolOf(f.operation))
-            .field("first", f.first)
-            .field("second", f.second)
-            .field("result", f.correctResult)
+        factFields(j.open('{'), f)
             .field("attempts", f.attempts)
             .field("wrong", f.wrong)
             .field("median", f.medianSeconds)
@@ -148,9 +153,18 @@ void writeDays(Json& j, const std::vector<PracticeReport::Day>& days) {
             .field("date", d.date)
             .field("answers", d.answers)
             .field("minutes", d.minutes)
+            .field("practiceRounds", d.practiceRounds)
             .close('}');
     }
     j.close(']');
+}
+
+void writePractice(Json& j, const std::vector<PracticeReport::MovedUp>& moved, int learnt) {
+    j.key("practice").open('{').field("learntFacts", learnt).key("movedUp").open('[');
+    for (const auto& m : moved) {
+        factFields(j.open('{'), m).field("from", m.fromBox).field("to", m.toBox).close('}');
+    }
+    j.close(']').close('}');
 }
 
 } // namespace
@@ -171,6 +185,7 @@ std::string PracticeReport::toJson() const {
     writeGrids(j, grids);
     writeFacts(j, toPractise);
     writeDays(j, days);
+    writePractice(j, movedUp, learntFacts);
     j.close('}');
     return j.text;
 }

@@ -26,7 +26,8 @@ CREATE TABLE answers (
     given_answer INTEGER NOT NULL,
     is_right INTEGER NOT NULL,
     seconds REAL NOT NULL,
-    input TEXT NOT NULL
+    input TEXT NOT NULL,
+    practice INTEGER NOT NULL DEFAULT 0
 );
 CREATE TABLE level_exits (
     id INTEGER PRIMARY KEY,
@@ -35,13 +36,19 @@ CREATE TABLE level_exits (
     level INTEGER NOT NULL,
     answered INTEGER NOT NULL
 );
-PRAGMA user_version = 1;
+PRAGMA user_version = 2;
+)sql";
+
+// Version 1 had no practice rounds: its answers were all played in levels.
+const char* const MIGRATE_FROM_1 = R"sql(
+ALTER TABLE answers ADD COLUMN practice INTEGER NOT NULL DEFAULT 0;
+PRAGMA user_version = 2;
 )sql";
 
 const char* const INSERT_ANSWER =
     "INSERT INTO answers (answered_at, utc_offset_minutes, level, exercise, operation, "
-    "first_operand, second_operand, correct_result, given_answer, is_right, seconds, input) "
-    "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12)";
+    "first_operand, second_operand, correct_result, given_answer, is_right, seconds, input, "
+    "practice) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13)";
 const char* const INSERT_EXIT = "INSERT INTO level_exits (left_at, utc_offset_minutes, level, "
                                 "answered) VALUES (?1, ?2, ?3, ?4)";
 // Ids only grow and only the oldest go, so the latest N are the ids above the newest minus N.
@@ -67,6 +74,20 @@ bool queryText(sqlite3* db, const char* sql, std::string& text) {
 
 bool exec(sqlite3* db, const char* sql) {
     return sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
+}
+
+// Runs the statements in one transaction; empty when done, else why not.
+std::string execInTransaction(sqlite3* db, const char* sql) {
+    if (!exec(db, "BEGIN IMMEDIATE") || !exec(db, sql) || !exec(db, "COMMIT")) {
+        const std::string why = sqlite3_errmsg(db);
+        exec(db, "ROLLBACK");
+        return why;
+    }
+    return "";
+}
+
+bool isKnownVersion(const std::string& version) {
+    return version == "1" || version == std::to_string(SqliteHistory::SCHEMA_VERSION);
 }
 
 std::string asideName(const std::string& path) {
@@ -104,6 +125,7 @@ void SqliteHistory::close() {
         sqlite3_close(db);
         db = nullptr;
     }
+    readsVersion1 = false;
 }
 
 bool SqliteHistory::openFile(const std::string& path, int flags, std::string& error) {
@@ -126,14 +148,10 @@ std::string SqliteHistory::prepareSchema() {
         return sqlite3_errmsg(db);
     }
     if (version == "0" && tables == "0") {
-        if (!exec(db, "BEGIN IMMEDIATE") || !exec(db, SCHEMA) || !exec(db, "COMMIT")) {
-            const std::string why = sqlite3_errmsg(db);
-            exec(db, "ROLLBACK");
-            return "cannot make the tables: " + why;
-        }
-        return "";
+        const std::string why = execInTransaction(db, SCHEMA);
+        return why.empty() ? "" : "cannot make the tables: " + why;
     }
-    if (version != std::to_string(SCHEMA_VERSION)) {
+    if (!isKnownVersion(version)) {
         return "schema version " + version + " is not " + std::to_string(SCHEMA_VERSION);
     }
     std::string check;
@@ -148,7 +166,17 @@ std::string SqliteHistory::prepareSchema() {
               "SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name IN ('answers', "
               "'level_exits')",
               ours);
-    return ours == "2" ? "" : "the answers or level_exits table is missing";
+    if (ours != "2") {
+        return "the answers or level_exits table is missing";
+    }
+    if (version == "1") {
+        const std::string why = execInTransaction(db, MIGRATE_FROM_1);
+        if (!why.empty()) {
+            return "cannot bring schema version 1 to 2: " + why;
+        }
+        engine::log("History: brought from schema version 1 to 2");
+    }
+    return "";
 }
 
 bool SqliteHistory::prepareStatements(std::string& error) {
@@ -243,12 +271,13 @@ bool SqliteHistory::openForReading(const std::string& folder, std::string& error
         close();
         return false;
     }
-    if (version != std::to_string(SCHEMA_VERSION)) {
+    if (!isKnownVersion(version)) {
         error = "cannot read the history " + path + ": schema version " + version + " is not " +
                 std::to_string(SCHEMA_VERSION);
         close();
         return false;
     }
+    readsVersion1 = version == "1";
     return true;
 }
 
@@ -291,6 +320,7 @@ bool SqliteHistory::recordAnswer(const PracticeAnswer& a) {
     sqlite3_bind_int(s, 10, a.right ? 1 : 0);
     sqlite3_bind_double(s, 11, a.seconds);
     sqlite3_bind_text(s, 12, a.keypad ? "keypad" : "buttons", -1, SQLITE_STATIC);
+    sqlite3_bind_int(s, 13, a.practice ? 1 : 0);
     return runInTransaction(s);
 }
 
@@ -308,12 +338,13 @@ bool SqliteHistory::recordExit(const LevelExit& e) {
 std::vector<PracticeAnswer> SqliteHistory::answers() const {
     std::vector<PracticeAnswer> rows;
     sqlite3_stmt* s = nullptr;
-    if (db == nullptr ||
-        sqlite3_prepare_v2(db,
-                           "SELECT answered_at, utc_offset_minutes, level, exercise, operation, "
-                           "first_operand, second_operand, correct_result, given_answer, "
-                           "is_right, seconds, input FROM answers ORDER BY id",
-                           -1, &s, nullptr) != SQLITE_OK) {
+    // A version 1 history read in place (read-only, so not migrated) has no practice column.
+    const std::string query = std::string("SELECT answered_at, utc_offset_minutes, level, "
+                                          "exercise, operation, first_operand, second_operand, "
+                                          "correct_result, given_answer, is_right, seconds, "
+                                          "input, ") +
+                              (readsVersion1 ? "0" : "practice") + " FROM answers ORDER BY id";
+    if (db == nullptr || sqlite3_prepare_v2(db, query.c_str(), -1, &s, nullptr) != SQLITE_OK) {
         return rows;
     }
     while (sqlite3_step(s) == SQLITE_ROW) {
@@ -333,6 +364,7 @@ std::vector<PracticeAnswer> SqliteHistory::answers() const {
         const unsigned char* input = sqlite3_column_text(s, 11);
         a.keypad =
             input != nullptr && std::string(reinterpret_cast<const char*>(input)) == "keypad";
+        a.practice = sqlite3_column_int(s, 12) != 0;
         rows.push_back(a);
     }
     sqlite3_finalize(s);

@@ -16,7 +16,7 @@ struct sqlite3_stmt;
 class SqliteHistory : public PracticeHistoryBackend {
 public:
     static constexpr const char* FILE_NAME = "history.sqlite";
-    static constexpr int SCHEMA_VERSION = 1;
+    static constexpr int SCHEMA_VERSION = 2;
     static constexpr std::int64_t KEEP_ANSWERS = 200000;
 
     explicit SqliteHistory(std::int64_t keepAnswers = KEEP_ANSWERS);
@@ -24,9 +24,10 @@ public:
     SqliteHistory(const SqliteHistory&) = delete;
     SqliteHistory& operator=(const SqliteHistory&) = delete;
 
-    // Opens the history in the folder, starting one when there is none. A damaged or unknown
-    // one is logged, kept aside under a new name and replaced by a new one. False (with a
-    // message) only when no history can be kept in the folder at all.
+    // Opens the history in the folder, starting one when there is none; one of schema version 1
+    // is brought to 2 in place. A damaged or unknown one is logged, kept aside under a new name and
+    // replaced by a new one. False (with a message) only when no history can be kept in the folder
+    // at all.
     bool open(const std::string& folder, std::string& error);
     // The history a game records into, or null (logged) when none can be kept: the game then
     // plays on without one.
@@ -62,4 +63,5 @@ private:
     sqlite3_stmt* trimAnswers = nullptr;
     sqlite3_stmt* trimExits = nullptr;
     std::string keptAside;
+    bool readsVersion1 = false;
 };

@@ -40,16 +40,19 @@ bool integer(const std::string& text, int& value) {
 bool parseAnswer(const std::vector<std::string>& f, PracticeAnswer& a) {
     double at = 0;
     int right = 0;
-    if (f.size() != 13 || !number(f[1], at) || !integer(f[2], a.utcOffsetMinutes) ||
-        !integer(f[3], a.level) || !integer(f[4], a.exercise) || !integer(f[6], a.first) ||
-        !integer(f[7], a.second) || !integer(f[8], a.correctResult) ||
-        !integer(f[9], a.givenAnswer) || !integer(f[10], right) || !number(f[11], a.seconds)) {
+    if ((f.size() != 13 && f.size() != 14) || !number(f[1], at) ||
+        !integer(f[2], a.utcOffsetMinutes) || !integer(f[3], a.level) ||
+        !integer(f[4], a.exercise) || !integer(f[6], a.first) || !integer(f[7], a.second) ||
+        !integer(f[8], a.correctResult) || !integer(f[9], a.givenAnswer) ||
+        !integer(f[10], right) || !number(f[11], a.seconds)) {
         return false;
     }
     a.answeredAtMillis = static_cast<std::int64_t>(at);
     a.operation = LevelCatalogue::operationFromName(f[5].c_str());
     a.right = right != 0;
     a.keypad = f[12] == "keypad";
+    // Rows from before practice rounds have no marker.
+    a.practice = f.size() == 14 && f[13] == "1";
     return a.operation != 0;
 }
 

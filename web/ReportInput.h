@@ -7,8 +7,9 @@
 #include "game/LevelExit.h"
 #include "game/PracticeAnswer.h"
 
-// The browser's history as report.html hands it to the report module, one record a line:
-//   A,answered_at,utc_offset_minutes,level,exercise,operation,first,second,correct,given,right,seconds,input
+// The browser's history as report.html hands it to the report module, and the page to the game
+// for a practice round (web/history-store.js writes it), one record a line:
+//   A,answered_at,utc_offset_minutes,level,exercise,operation,first,second,correct,given,right,seconds,input[,practice]
 //   E,left_at,utc_offset_minutes,level,answered
 //   P,key,value   (a progress value, as local storage kept them one item per key)
 // A line that does not parse is skipped.

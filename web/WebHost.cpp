@@ -7,6 +7,8 @@
 #include <cmath>
 #include <cstdlib>
 #include <memory>
+#include <optional>
+#include <vector>
 
 #include "engine/base/Log.h"
 #include "engine/core/KeyDispatcher.h"
@@ -15,12 +17,15 @@
 #include "engine/core/TouchDispatcher.h"
 #include "engine/core/View.h"
 #include "engine/services/TextureCache.h"
+#include "game/PracticeRound.h"
+#include "game/RekenApp.h"
 #include "host/GameStartup.h"
 #include "web/BrowserFamily.h"
 #include "web/BrowserImageDecoder.h"
 #include "web/DurableSettingsBackend.h"
 #include "web/IndexedDbHistoryBackend.h"
 #include "web/LocalStorageSettingsBackend.h"
+#include "web/ReportInput.h"
 #include "web/WebAudioBackend.h"
 
 extern "C" {
@@ -31,6 +36,8 @@ int rekenPageStartFrame(int* width, int* height);
 void rekenPageLog(int level, const char* text);
 void rekenStorageAskPersistence();
 void rekenHistoryUseChild(int id);
+char* rekenPracticeHistory();
+void rekenPageShowNotice(const char* text, double seconds);
 }
 
 namespace {
@@ -51,6 +58,17 @@ std::string browserLanguage() {
     std::string code = language != nullptr ? language : "en";
     std::free(language);
     return code;
+}
+
+// The answers of the history when the page asked for a practice round (./?practice).
+std::optional<std::vector<PracticeAnswer>> practiceAsked() {
+    char* lines = rekenPracticeHistory();
+    if (lines == nullptr) {
+        return std::nullopt;
+    }
+    std::vector<PracticeAnswer> answers = ReportInput::parse(lines).answers;
+    std::free(lines);
+    return answers;
 }
 
 } // namespace
@@ -151,6 +169,10 @@ bool WebHost::start(std::string& error) {
     if (family->firstTurn(ChildOptions{}, turn, error) != 0 || !startTurn(turn, true, error)) {
         return false;
     }
+    if (practiceStarted && PracticeRound::getInstance().getFacts().empty()) {
+        rekenPageShowNotice(PracticeRound::noticeText(RekenApp::taalStringFor(browserLanguage())),
+                            PracticeRound::NOTICE_SECONDS);
+    }
 
     rekenPageInstallInput();
     emscripten_set_visibilitychange_callback(nullptr, EM_FALSE, onVisibilityChange);
@@ -170,6 +192,12 @@ bool WebHost::startTurn(const FamilyPlay::Turn& turn, bool first, std::string& e
             prefix, std::make_unique<LocalStorageSettingsBackend>(prefix));
         rekenHistoryUseChild(std::atoi(turn.place.c_str()));
         config.history = std::make_unique<IndexedDbHistoryBackend>();
+    }
+    // The page reads the history of a round asked for before the game starts: the history kept
+    // before there were children, so only that child's first start plays it.
+    if (first && !turn.picker && turn.place == "0") {
+        config.practiceFrom = practiceAsked();
+        practiceStarted = config.practiceFrom.has_value();
     }
     family->prepare(turn, config);
     if (first) {

@@ -70,6 +70,7 @@ private:
 
     engine::GLRenderer renderer;
     std::unique_ptr<FamilyPlay> family;
+    bool practiceStarted = false;
     engine::Size frameSize{0, 0};
     double lastFrameMs = -1;
     double carryMs = 0;

@@ -140,5 +140,19 @@ var RekenHistoryStore = (function() {
     });
   }
 
-  return {add: add, readAll: readAll, useName: useName, KEEP: KEEP};
+  // The records as web/ReportInput reads them, one a line.
+  function toLines(history) {
+    var lines = [];
+    history.answers.forEach(function(a) {
+      lines.push(['A', a.answered_at, a.utc_offset_minutes, a.level, a.exercise, a.operation, a.first_operand,
+                  a.second_operand, a.correct_result, a.given_answer, a.is_right, a.seconds, a.input,
+                  a.practice ? 1 : 0].join(','));
+    });
+    history.level_exits.forEach(function(e) {
+      lines.push(['E', e.left_at, e.utc_offset_minutes, e.level, e.answered].join(','));
+    });
+    return lines.join('\n');
+  }
+
+  return {add: add, readAll: readAll, toLines: toLines, useName: useName, KEEP: KEEP};
 })();

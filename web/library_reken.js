@@ -432,7 +432,7 @@ mergeInto(LibraryManager.library, {
   // The practice history (web/history-store.js, prepended to game.js): 1 once the record is
   // handed to IndexedDB, 0 when the browser has none.
   rekenHistoryAddAnswer: function(answeredAt, offset, level, exercise, operationPointer, first, second,
-                                  correct, given, right, seconds, keypad) {
+                                  correct, given, right, seconds, keypad, practice) {
     if (typeof RekenHistoryStore === 'undefined' || !window.indexedDB) {
       return 0;
     }
@@ -440,7 +440,7 @@ mergeInto(LibraryManager.library, {
       answered_at: answeredAt, utc_offset_minutes: offset, level: level, exercise: exercise,
       operation: UTF8ToString(operationPointer), first_operand: first, second_operand: second,
       correct_result: correct, given_answer: given, is_right: right, seconds: seconds,
-      input: keypad ? 'keypad' : 'buttons'
+      input: keypad ? 'keypad' : 'buttons', practice: practice ? 1 : 0
     });
     return 1;
   },

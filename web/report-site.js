@@ -53,18 +53,6 @@
     RekenHistoryStore.useName(RekenChildrenStore.historyNameOf(child.id));
   }
 
-  function historyLines(history) {
-    var lines = [];
-    history.answers.forEach(function(a) {
-      lines.push(['A', a.answered_at, a.utc_offset_minutes, a.level, a.exercise, a.operation, a.first_operand,
-                  a.second_operand, a.correct_result, a.given_answer, a.is_right, a.seconds, a.input].join(','));
-    });
-    history.level_exits.forEach(function(e) {
-      lines.push(['E', e.left_at, e.utc_offset_minutes, e.level, e.answered].join(','));
-    });
-    return lines.join('\n');
-  }
-
   // The progress item, or "P,key,value" lines of the earlier layout (one item per key).
   function progressText() {
     try {
@@ -108,7 +96,7 @@
 
   window.rekenLoadReport = function() {
     return Promise.all([RekenHistoryStore.readAll(), createReportModule()]).then(function(loaded) {
-      var data = compute(loaded[1], historyLines(loaded[0]), progressText());
+      var data = compute(loaded[1], RekenHistoryStore.toLines(loaded[0]), progressText());
       data.language = navigator.language;
       return data;
     });

@@ -8,6 +8,7 @@
 #include "engine/core/View.h"
 #include "engine/render/DrawList.h"
 #include "engine/scene/Scene.h"
+#include "engine/services/TextureCache.h"
 
 namespace engine {
 
@@ -66,6 +67,8 @@ void SceneManager::tick(float dt) {
     if (!animating) {
         return;
     }
+    // Frames up to this one's predecessor have been drawn.
+    TextureCache::getInstance().startPrefetchesBefore(frames);
     if (pendingScene != nullptr) {
         Scene* outgoing = runningScene;
         runningScene = pendingScene;

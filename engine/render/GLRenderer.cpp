@@ -128,17 +128,17 @@ GLuint makeTexture(int width, int height, const std::uint8_t* rgba) {
     return handle;
 }
 
-// Premultiplied texels filter without dark fringes where opaque meets transparent.
-std::vector<std::uint8_t> premultiplied(const Image& image) {
-    std::vector<std::uint8_t> out(image.rgba.size());
-    for (std::size_t i = 0; i < image.rgba.size(); i += 4) {
-        const std::uint8_t alpha = image.rgba[i + 3];
-        out[i] = premultiply(image.rgba[i], alpha);
-        out[i + 1] = premultiply(image.rgba[i + 1], alpha);
-        out[i + 2] = premultiply(image.rgba[i + 2], alpha);
-        out[i + 3] = alpha;
+// Premultiplied texels filter without dark fringes where opaque meets transparent. In place:
+// the pixels are the upload's own copy.
+void premultiplyInPlace(std::vector<std::uint8_t>& rgba) {
+    for (std::size_t i = 0; i < rgba.size(); i += 4) {
+        const std::uint8_t alpha = rgba[i + 3];
+        if (alpha != 255) {
+            rgba[i] = premultiply(rgba[i], alpha);
+            rgba[i + 1] = premultiply(rgba[i + 1], alpha);
+            rgba[i + 2] = premultiply(rgba[i + 2], alpha);
+        }
     }
-    return out;
 }
 
 // The image ringed by `padding` pixels that repeat its edge pixels: in an atlas page, linear
@@ -389,7 +389,11 @@ std::optional<AtlasPacker::Slot> GLRenderer::placeInAtlas(int width, int height)
 }
 
 const GLRenderer::Placement* GLRenderer::upload(const Texture& texture) {
-    const Image& image = texture.getImage();
+    // The handle and the pixels are the renderer's bookkeeping, not part of what the texture
+    // shows. GL holds the pixels after this; a later upload (another renderer) reads the file
+    // again.
+    Texture& uploaded = const_cast<Texture&>(texture);
+    Image image = uploaded.takePixels();
     const std::size_t pixels =
         static_cast<std::size_t>(image.width) * static_cast<std::size_t>(image.height);
     Placement placement;
@@ -400,7 +404,8 @@ const GLRenderer::Placement* GLRenderer::upload(const Texture& texture) {
         placement.storage = Storage::Solid;
         placement.texture = whiteTexture;
     } else {
-        const std::vector<std::uint8_t> texels = premultiplied(image);
+        premultiplyInPlace(image.rgba);
+        const std::vector<std::uint8_t>& texels = image.rgba;
         if (const std::optional<AtlasPacker::Slot> slot = placeInAtlas(image.width, image.height)) {
             const unsigned pageTexture = pages[slot->page].texture;
             const PixelArea area = slot->area, inner = slot->image();
@@ -425,11 +430,7 @@ const GLRenderer::Placement* GLRenderer::upload(const Texture& texture) {
     }
     const std::size_t index = newPlacement();
     placements[index] = placement;
-    // The handle and the pixels are the renderer's bookkeeping, not part of what the texture
-    // shows. GL holds the pixels now; a later upload (another renderer) reads the file again.
-    Texture& uploaded = const_cast<Texture&>(texture);
     uploaded.rendererHandle = static_cast<unsigned>(index + 1);
-    uploaded.releasePixels();
     return &placements[index];
 }
 

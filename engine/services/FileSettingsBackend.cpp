@@ -320,8 +320,7 @@ void FileSettingsBackend::keepDamagedAside(const std::string& path) {
 }
 
 std::optional<std::map<std::string, int>>
-FileSettingsBackend::loadGeneration(const std::string& path) {
-    std::string bytes;
+FileSettingsBackend::loadGeneration(const std::string& path, std::string& bytes) {
     switch (readSettingsFile(path, bytes)) {
     case ReadResult::Missing:
         return std::nullopt;
@@ -368,11 +367,13 @@ bool FileSettingsBackend::isKnownGood() const {
 
 std::map<std::string, int> FileSettingsBackend::load() {
     knownGood.reset();
-    if (auto values = loadGeneration(mainPath)) {
+    std::string bytes;
+    if (auto values = loadGeneration(mainPath, bytes)) {
         knownGood = identityOf(mainPath);
+        knownBytes = std::move(bytes);
         return *values;
     }
-    if (auto values = loadGeneration(backPath)) {
+    if (auto values = loadGeneration(backPath, bytes)) {
         return *values;
     }
     return {};
@@ -446,8 +447,12 @@ bool FileSettingsBackend::save(const std::map<std::string, int>& values) {
         log("Settings: not saved, %s could not be read and is kept as it is", mainPath.c_str());
         return false;
     }
+    std::string bytes = serialize(values);
+    if (bytes == knownBytes && isKnownGood()) {
+        return true; // on disk already: nothing to write, nothing to sync
+    }
     std::string failure;
-    if (!makeFolders(folderPath, failure) || !writeDurably(tempPath, serialize(values), failure)) {
+    if (!makeFolders(folderPath, failure) || !writeDurably(tempPath, bytes, failure)) {
         files.unlink(tempPath.c_str());
         logError("Settings: save failed, %s", failure.c_str());
         return false;
@@ -468,6 +473,7 @@ bool FileSettingsBackend::save(const std::map<std::string, int>& values) {
         return false;
     }
     knownGood = identityOf(mainPath);
+    knownBytes = std::move(bytes);
     return true;
 }
 

@@ -14,7 +14,8 @@ namespace engine {
 // Keeps the settings in "settings.txt" in a data folder: one "key=value" line per key in key
 // order, then a last line "#checksum=<16 hex digits>" holding the FNV-1a 64 hash of every byte
 // before it. Every save replaces the file crash-safely and keeps the generation it replaces as
-// "settings.txt.bak". A file that fails its checksum, does not parse or is larger than any real
+// "settings.txt.bak", except one of exactly what the file this backend wrote or read still holds,
+// which touches nothing. A file that fails its checksum, does not parse or is larger than any real
 // settings file is kept aside as "<its name>.damaged-N" and the other generation is used; with
 // neither good the store is empty. A file that cannot be read (no permission, an I/O error) is
 // not damaged: it stays where it is and nothing is saved over it for the rest of the run.
@@ -82,7 +83,8 @@ private:
     // read and parsed again before it becomes the backup.
     bool isKnownGood() const;
 
-    std::optional<std::map<std::string, int>> loadGeneration(const std::string& path);
+    std::optional<std::map<std::string, int>> loadGeneration(const std::string& path,
+                                                             std::string& bytes);
     bool backUpCurrentGeneration(std::string& failure);
     bool linkAsBackup(std::string& failure);
     bool replaceWithTemporary(std::string& failure);
@@ -105,6 +107,7 @@ private:
     FileOperations files = FileOperations::posix();
     bool savingDisabled = false;
     std::optional<FileIdentity> knownGood;
+    std::string knownBytes; // what the known-good file holds
 };
 
 } // namespace engine

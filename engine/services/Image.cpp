@@ -1,7 +1,6 @@
 #include "engine/services/Image.h"
 
 #include <algorithm>
-#include <array>
 #include <cstdint>
 #include <cstring>
 
@@ -10,12 +9,16 @@
 #define STBI_NO_STDIO
 #include <stb_image.h>
 
+#include "engine/services/Inflate.h"
+#include "engine/services/PlainPngDecoder.h"
+
 namespace engine {
 
 namespace {
 
-// stb_image checks neither the chunk CRCs nor the zlib check value, and reads past a short
-// palette, so the file is checked and tidied here first and stb decodes only what passed.
+// The shipped images take PlainPngDecoder's quick way. For every other file: stb_image checks
+// neither the chunk CRCs nor the zlib check value, and reads past a short palette, so the file is
+// checked and tidied here first and stb decodes only what passed.
 
 const unsigned char kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
 const std::uint32_t kMaxChunkLength = 0x7fffffffu;
@@ -33,43 +36,12 @@ void appendBigEndian(std::string& out, std::uint32_t value) {
     }
 }
 
-constexpr std::array<std::uint32_t, 256> makeCrcTable() {
-    std::array<std::uint32_t, 256> table{};
-    for (std::uint32_t n = 0; n < 256; ++n) {
-        std::uint32_t c = n;
-        for (int k = 0; k < 8; ++k) {
-            c = (c & 1) ? 0xedb88320u ^ (c >> 1) : c >> 1;
-        }
-        table[n] = c;
-    }
-    return table;
-}
-
-// The CRC-32 of PNG chunks (ISO 3309), over the chunk type and data.
 std::uint32_t crc32(const unsigned char* bytes, std::size_t length) {
-    static constexpr std::array<std::uint32_t, 256> table = makeCrcTable();
-    std::uint32_t c = 0xffffffffu;
-    for (std::size_t i = 0; i < length; ++i) {
-        c = table[(c ^ bytes[i]) & 0xff] ^ (c >> 8);
-    }
-    return c ^ 0xffffffffu;
+    return inflate::crc32(bytes, length);
 }
 
 std::uint32_t adler32(const unsigned char* bytes, std::size_t length) {
-    const std::uint32_t modulus = 65521;
-    std::uint32_t a = 1, b = 0;
-    while (length > 0) {
-        // 5552 bytes is the most that can be summed before b could pass 32 bits.
-        std::size_t block = length < 5552 ? length : 5552;
-        length -= block;
-        for (; block > 0; --block) {
-            a += *bytes++;
-            b += a;
-        }
-        a %= modulus;
-        b %= modulus;
-    }
-    return (b << 16) | a;
+    return inflate::adler32(bytes, length);
 }
 
 void appendChunk(std::string& out, const char* type, const std::string& data) {
@@ -237,6 +209,9 @@ bool Image::decodePng(const std::string& bytes, Image& out) {
     out = Image();
     if (bytes.size() > static_cast<std::size_t>(INT32_MAX)) {
         return false;
+    }
+    if (PlainPngDecoder::decode(bytes, out)) {
+        return true;
     }
     PngChecker checker;
     std::string checked;

@@ -39,6 +39,16 @@ const Image& Texture::getImage() const {
     return image;
 }
 
+Image Texture::takePixels() {
+    getImage();
+    if (sourcePath.empty()) {
+        return image;
+    }
+    Image taken = std::move(image);
+    image = Image();
+    return taken;
+}
+
 void Texture::releasePixels() {
     if (!sourcePath.empty()) {
         image.rgba.clear();

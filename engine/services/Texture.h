@@ -26,6 +26,9 @@ public:
     const Image& getImage() const;
     // Lets the pixels go once a renderer holds them, when the file can give them again.
     void releasePixels();
+    // The pixels for an upload: moved out when the file can give them again (as releasePixels
+    // lets them go), else a copy.
+    Image takePixels();
     bool hasPixelsInMemory() const { return !image.rgba.empty(); }
 
     unsigned rendererHandle = 0;

@@ -1,6 +1,7 @@
 #include "engine/services/TextureCache.h"
 
 #include "engine/base/Log.h"
+#include "engine/core/SceneManager.h"
 #include "engine/services/Assets.h"
 #include "engine/services/Image.h"
 #include "engine/services/Texture.h"
@@ -40,6 +41,29 @@ void TextureCache::prefetch(const std::vector<std::string>& names) {
     }
 }
 
+void TextureCache::prefetchAfterFrame(const std::vector<std::string>& names) {
+    waiting.push_back({SceneManager::getInstance().getFrameCount(), names});
+}
+
+void TextureCache::startPrefetchesBefore(std::uint64_t frame) {
+    if (waiting.empty()) {
+        return;
+    }
+    std::vector<Waiting> due;
+    for (auto it = waiting.begin(); it != waiting.end();) {
+        // Past the frame it waited for (or the frame count started again).
+        if (it->afterFrame != frame) {
+            due.push_back(std::move(*it));
+            it = waiting.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    for (const Waiting& each : due) {
+        prefetch(each.names);
+    }
+}
+
 Texture* TextureCache::addImage(const std::string& name) {
     const Assets& assets = Assets::getInstance();
     std::string path = assets.fullPathForName(name);
@@ -72,6 +96,7 @@ Texture* TextureCache::addImage(const std::string& name) {
 }
 
 void TextureCache::removeAllTextures() {
+    waiting.clear();
     if (ahead) {
         ahead->clear();
     }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
@@ -27,6 +28,11 @@ public:
     // cached, already coming or not found are skipped; nothing is logged (addImage says what went
     // wrong, when the image is asked for).
     void prefetch(const std::vector<std::string>& names);
+    // The same, started only once the frame being made now has been drawn, so that decodes for
+    // later screens do not compete with the first frame's own.
+    void prefetchAfterFrame(const std::vector<std::string>& names);
+    // The scene manager's call at the start of each frame: starts what waited for an earlier one.
+    void startPrefetchesBefore(std::uint64_t frame);
     // Null: nothing is decoded ahead. The default decodes on the worker pool.
     void setAheadDecoder(std::unique_ptr<AheadDecoder> decoder);
     void removeAllTextures();
@@ -44,6 +50,11 @@ private:
     std::unique_ptr<AheadDecoder> ahead;
     std::function<void(Texture*)> onRemove;
     std::size_t decodedOnDemand = 0;
+    struct Waiting {
+        std::uint64_t afterFrame = 0;
+        std::vector<std::string> names;
+    };
+    std::vector<Waiting> waiting;
 };
 
 } // namespace engine

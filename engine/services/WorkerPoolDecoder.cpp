@@ -1,8 +1,8 @@
 #include "engine/services/WorkerPoolDecoder.h"
 
 #include <fstream>
-#include <iterator>
 #include <memory>
+#include <sstream>
 
 #include "engine/base/WorkerPool.h"
 
@@ -41,8 +41,10 @@ bool WorkerPoolDecoder::take(const std::string& path, Image& out) {
 WorkerPoolDecoder::Decoded WorkerPoolDecoder::readAndDecode(const std::string& path) {
     Decoded decoded;
     std::ifstream in(path, std::ios::binary);
-    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    decoded.ok = !in.bad() && Image::decodePng(bytes, decoded.image);
+    // One bulk copy, not a character at a time.
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    decoded.ok = !in.bad() && Image::decodePng(bytes.str(), decoded.image);
     return decoded;
 }
 

@@ -101,7 +101,10 @@ TEST_F(SdlAudioBackendTest,
     EXPECT_NE(warnings[0].find("16"), std::string::npos) << warnings[0];
 }
 
-TEST_F(SdlAudioBackendTest, EverySoundOfAFolderIsDecodedAtTheFirstUseOfThatFolder) {
+// Decoding runs on a thread of the backend's own: the music call returns at once and the
+// music sounds once its file is decoded; the folder's other sounds follow, so the completion's
+// effects start from memory.
+TEST_F(SdlAudioBackendTest, EverySoundOfAFolderIsDecodedBesideTheGameFromItsFirstUse) {
     std::size_t soundFiles = 0;
     for (const auto& entry : fs::directory_iterator(asset(""))) {
         const std::string extension = entry.path().extension().string();
@@ -110,18 +113,38 @@ TEST_F(SdlAudioBackendTest, EverySoundOfAFolderIsDecodedAtTheFirstUseOfThatFolde
     ASSERT_GE(soundFiles, 3u);
 
     backend->playBackgroundMusic(asset("tafels3.mp3"), true);
+    EXPECT_TRUE(linesWith("decoded", engine::LogLevel::Debug).empty())
+        << "the music call does not decode";
+    SDL_Delay(1000);
+    // The effects' own calls report the folder's decode, done by now.
+    backend->playEffect(asset("kidscheering.mp3"), false, 1, 0, 1);
+    backend->playEffect(asset("levelup.mp3"), false, 1, 0, 1);
     const std::vector<std::string> decoded = linesWith("decoded", engine::LogLevel::Debug);
     ASSERT_EQ(decoded.size(), 1u);
     EXPECT_NE(decoded[0].find("decoded " + std::to_string(soundFiles) + " sounds"),
               std::string::npos)
         << decoded[0];
-
-    // The completion's effects then start from memory: no decoding on their frame.
-    backend->stopBackgroundMusic();
-    backend->playEffect(asset("kidscheering.mp3"), false, 1, 0, 1);
-    backend->playEffect(asset("levelup.mp3"), false, 1, 0, 1);
-    EXPECT_EQ(linesWith("decoded", engine::LogLevel::Debug).size(), 1u);
     EXPECT_TRUE(linesWith("cannot", engine::LogLevel::Warning).empty());
+
+    const std::vector<float> samples = stopAndRead();
+    ASSERT_GT(samples.size(), 44100u) << "a second of sound was written";
+    float peak = 0;
+    for (std::size_t i = 0; i < 44100; ++i) {
+        peak = std::max(peak, std::fabs(samples[i]));
+    }
+    EXPECT_GT(peak, 0.05f) << "the music sounded in its first second";
+}
+
+// A file that does not decode is said once, on the game's thread, and plays as silence.
+TEST_F(SdlAudioBackendTest, AFileThatDoesNotDecodeIsSaidOnceAndStaysSilent) {
+    const std::string broken = (work / "broken.mp3").string();
+    std::ofstream(broken) << "not a sound";
+    backend->playBackgroundMusic(broken, true);
+    backend->playEffect(broken, false, 1, 0, 1);
+    backend->playEffect(broken, false, 1, 0, 1);
+    const std::vector<std::string> warnings = linesWith("cannot load", engine::LogLevel::Warning);
+    ASSERT_EQ(warnings.size(), 1u);
+    EXPECT_NE(warnings[0].find("broken.mp3"), std::string::npos) << warnings[0];
 }
 
 } // namespace

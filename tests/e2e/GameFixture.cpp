@@ -4,6 +4,7 @@
 #include <fstream>
 #include <memory>
 #include <unistd.h>
+#include <utility>
 
 #include "engine/base/AutoreleasePool.h"
 #include "engine/base/Log.h"
@@ -46,6 +47,8 @@ void GameFixture::launch(const std::string& language, engine::Size frame) {
     config.languageCode = language;
     config.frameSize = frame;
     config.gameServices = std::make_unique<RecordingGameServices>(gameServiceCalls);
+    config.practiceFrom = std::exchange(practiceFrom, std::nullopt);
+    config.history = std::move(history);
     std::string error;
     ASSERT_NE(GameStartup::start(std::move(config), error), nullptr) << error;
     app = RekenApp::shared();

@@ -2,10 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "engine/base/Geometry.h"
+#include "game/PracticeAnswer.h"
+#include "game/PracticeHistoryBackend.h"
 #include "tests/support/RecordingGameServices.h"
 
 namespace engine {
@@ -56,6 +60,9 @@ protected:
         std::make_shared<RecordingGameServices::Calls>();
     // The assets the next launch uses (the real ones unless a test points elsewhere).
     std::string assetsRoot = REKEN_ASSETS_DIR;
+    // Handed to the next launch: a practice round from these answers, a history backend.
+    std::optional<std::vector<PracticeAnswer>> practiceFrom;
+    std::unique_ptr<PracticeHistoryBackend> history;
     std::string settingsFile() const { return dataDir + "/settings.txt"; }
     // The settings file as key -> value (empty when missing).
     std::vector<std::pair<std::string, int>> settingsOnDisk() const;

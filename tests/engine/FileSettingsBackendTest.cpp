@@ -243,6 +243,45 @@ TEST_F(FileSettingsBackendTest, AFileThisBackendWroteOrReadIsNotReadAgainBeforeT
     EXPECT_TRUE(logLines.empty());
 }
 
+// A save of what the file this backend wrote or read already holds touches no file; anything
+// else, or a file changed since by anyone else, is written as always.
+TEST_F(FileSettingsBackendTest, ASaveOfWhatTheFileHoldsWritesNothing) {
+    ASSERT_TRUE(FileSettingsBackend(root).save({{"generation", 1}}));
+    const struct {
+        const char* what;
+        bool loadFirst;
+        Values saved;
+        bool changedByOthers;
+        bool written;
+    } cases[] = {
+        {"the same after a load", true, {{"generation", 1}}, false, false},
+        {"the same after a save", false, {{"generation", 1}}, false, false},
+        {"a changed value", true, {{"generation", 2}}, false, true},
+        {"a new key", true, {{"generation", 1}, {"more", 0}}, false, true},
+        {"the same over a file rewritten since", true, {{"generation", 1}}, true, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        FileSettingsBackend backend(root);
+        if (c.loadFirst) {
+            ASSERT_EQ(backend.load(), (Values{{"generation", 1}}));
+        } else {
+            ASSERT_TRUE(backend.save({{"generation", 1}}));
+        }
+        if (c.changedByOthers) {
+            writeFile(file("other"), FileSettingsBackend::serialize({{"generation", 1}}));
+            fs::rename(file("other"), file("settings.txt"));
+        }
+        RecordingFiles files;
+        backend.setFileOperations(files.operations());
+        ASSERT_TRUE(backend.save(c.saved));
+        EXPECT_EQ(!files.calls.empty(), c.written);
+        EXPECT_EQ(loadFresh(), c.saved);
+        ASSERT_TRUE(FileSettingsBackend(root).save({{"generation", 1}}));
+    }
+    EXPECT_TRUE(logLines.empty());
+}
+
 TEST_F(FileSettingsBackendTest, StopBetweenWriteAndReplaceKeepsBothGenerations) {
     FileSettingsBackend backend(root);
     ASSERT_TRUE(backend.save({{"generation", 1}}));

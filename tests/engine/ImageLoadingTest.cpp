@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,7 @@
 #include "engine/services/Image.h"
 #include "engine/services/Texture.h"
 #include "engine/services/TextureCache.h"
+#include "engine/services/WorkerPoolDecoder.h"
 
 using namespace engine;
 
@@ -118,6 +120,43 @@ TEST_F(ImageLoadingTest, APrefetchedImageIsTheSameTextureWithNoDecodeOnDemand) {
     EXPECT_EQ(cache.addImage("sprite.png"), texture);
     EXPECT_EQ(cache.getDecodedOnDemandCount(), onDemand);
     EXPECT_TRUE(lines.empty());
+}
+
+// Records which files it was asked to start, and decodes nothing.
+class RecordingDecoder : public AheadDecoder {
+public:
+    explicit RecordingDecoder(std::vector<std::string>& started) : started(started) {}
+    bool start(const std::string& path) override {
+        started.push_back(path);
+        return true;
+    }
+    bool isStarted(const std::string&) const override { return false; }
+    bool take(const std::string&, Image&) override { return false; }
+    void clear() override {}
+
+private:
+    std::vector<std::string>& started;
+};
+
+// Decodes for later screens wait until the frame being made (a launch's first) is drawn.
+TEST_F(ImageLoadingTest, APrefetchAfterTheFrameStartsOnceThatFrameIsDone) {
+    TextureCache& cache = TextureCache::getInstance();
+    SceneManager& manager = SceneManager::getInstance();
+    std::vector<std::string> started;
+    cache.setAheadDecoder(std::make_unique<RecordingDecoder>(started));
+    cache.prefetchAfterFrame({"sprite.png"});
+    cache.prefetch({"test.png"});
+    ASSERT_EQ(started.size(), 1u) << "a plain prefetch starts at once";
+    manager.tick(1.0f / 60);
+    EXPECT_EQ(started.size(), 1u) << "the frame being made when it was asked for";
+    cache.prefetchAfterFrame({"empty.png"});
+    manager.tick(1.0f / 60);
+    ASSERT_EQ(started.size(), 2u);
+    EXPECT_NE(started[1].find("sprite.png"), std::string::npos);
+    manager.tick(1.0f / 60);
+    ASSERT_EQ(started.size(), 3u);
+    EXPECT_NE(started[2].find("empty.png"), std::string::npos);
+    cache.setAheadDecoder(std::make_unique<WorkerPoolDecoder>());
 }
 
 TEST_F(ImageLoadingTest, PrefetchingBadFilesSaysNothingAndAddImageSaysWhatItAlwaysSaid) {

@@ -10,12 +10,14 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <signal.h>
 #include <spawn.h>
 #include <sstream>
 #include <string>
 #include <sys/wait.h>
 #include <thread>
+#include <tuple>
 #include <unistd.h>
 
 #include "engine/services/FileSettingsBackend.h"
@@ -240,6 +242,54 @@ TEST_F(HeadlessHistoryTest, ADamagedHistoryIsKeptAsideAndTheGamePlaysOnWithANewO
     EXPECT_NE(readFile(data + "/settings.txt"), settingsBefore);
     const std::string report = readFile(dir + "/report.html");
     EXPECT_NE(report.find("\"totals\":{\"answers\":10,"), std::string::npos);
+}
+
+// The round a run printed: "practice: 1 + 2, 3 + 1, ..." as (operation, first, second).
+std::vector<std::tuple<int, int, int>> printedRound(const std::string& output) {
+    std::vector<std::tuple<int, int, int>> facts;
+    const std::size_t start = output.find("practice:");
+    std::istringstream in(output.substr(start == std::string::npos ? output.size() : start + 9));
+    std::string line;
+    std::getline(in, line);
+    std::istringstream items(line);
+    for (std::string item; std::getline(items, item, ',');) {
+        int first = 0, second = 0;
+        char sign = 0;
+        if (std::sscanf(item.c_str(), " %d %c %d", &first, &sign, &second) == 3) {
+            const int operation = std::string("+-x:").find(sign) + 1;
+            facts.emplace_back(operation, first, second);
+        }
+    }
+    return facts;
+}
+
+TEST_F(HeadlessHistoryTest, APracticeRoundByTheAutoplayerBringsItsWrongAnswersBackFirst) {
+    ASSERT_EQ(run("--autoplay 2 --mistakes 0.3"), 0) << readFile(dir + "/err.txt");
+    ASSERT_EQ(run("--practice --autoplay 1 --mistakes 0.5"), 0) << readFile(dir + "/err.txt");
+    const std::string played = readFile(dir + "/out.txt");
+    EXPECT_NE(played.find("autoplay: 1 levels"), std::string::npos) << played;
+
+    std::set<std::tuple<int, int, int>> wrong;
+    int practised = 0;
+    for (const PracticeAnswer& a : answers()) {
+        if (a.practice) {
+            ++practised;
+            EXPECT_EQ(a.level, 0);
+            EXPECT_TRUE(a.keypad);
+            if (!a.right) {
+                wrong.insert({a.operation, a.first, a.second});
+            }
+        }
+    }
+    EXPECT_EQ(practised, 10);
+    ASSERT_FALSE(wrong.empty()) << "the autoplayer made no mistake to practise";
+
+    // The facts just answered right moved up and wait a day; the wrong ones are due at once.
+    ASSERT_EQ(run("--practice"), 0) << readFile(dir + "/err.txt");
+    const auto next = printedRound(readFile(dir + "/out.txt"));
+    ASSERT_GE(next.size(), wrong.size()) << readFile(dir + "/out.txt");
+    const std::set<std::tuple<int, int, int>> first(next.begin(), next.begin() + wrong.size());
+    EXPECT_EQ(first, wrong) << readFile(dir + "/out.txt");
 }
 
 } // namespace

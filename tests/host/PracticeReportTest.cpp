@@ -194,3 +194,62 @@ TEST_F(PracticeReportTest, ThePageCarriesTheReportAndTheCsvSafely) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(PracticeReportPractice, RoundsBoxesAndFactsMovedUpLeavingTheLevelsOut) {
+    constexpr std::int64_t DAY = 86400000;
+    const std::int64_t now = 1797768000000; // 2026-12-20 12:00 UTC
+    auto answer = [](int first, int second, bool right, std::int64_t at, bool practice,
+                     int exercise) {
+        PracticeAnswer a;
+        a.answeredAtMillis = at;
+        a.level = practice ? 0 : 21;
+        a.exercise = exercise;
+        a.operation = LevelCatalogue::Multiplication;
+        a.first = first;
+        a.second = second;
+        a.correctResult = first * second;
+        a.givenAnswer = right ? a.correctResult : 0;
+        a.right = right;
+        a.seconds = 2;
+        a.practice = practice;
+        return a;
+    };
+    std::vector<PracticeAnswer> answers = {
+        // Ten days ago in level 21: 3 x 1 right (box 2), 4 x 1 wrong (box 1).
+        answer(3, 1, true, now - 10 * DAY, false, 1),
+        answer(4, 1, false, now - 10 * DAY + 1, false, 2),
+    };
+    // Two practice rounds today: 3 x 1 right four times more (box 5, learnt), 4 x 1 once.
+    for (int round = 0; round < 2; ++round) {
+        answers.push_back(answer(3, 1, true, now - 3600000 + round * 10, true, 1));
+        answers.push_back(answer(3, 1, true, now - 3600000 + round * 10 + 1, true, 2));
+    }
+    answers.push_back(answer(4, 1, true, now - 60000, true, 3));
+    const PracticeReport report = PracticeReport::compute(answers, {}, {}, {now, 0});
+
+    const PracticeReport::Level& level21 = report.levels.at(20);
+    EXPECT_EQ(level21.answers, 2) << "practice answers belong to no level";
+    EXPECT_EQ(level21.plays, 1);
+    EXPECT_EQ(report.days.back().practiceRounds, 2);
+    EXPECT_EQ(report.days.back().answers, 5) << "the day's answers count practice";
+    const auto& cells = report.grids.at(LevelCatalogue::Multiplication - 1).cells;
+    ASSERT_EQ(cells.size(), 2u);
+    EXPECT_EQ(cells[0].column, 3);
+    EXPECT_EQ(cells[0].attempts, 5) << "the fact grids count practice";
+    EXPECT_EQ(cells[0].box, 5);
+    EXPECT_EQ(cells[1].box, 2);
+    EXPECT_EQ(report.learntFacts, 1);
+    ASSERT_EQ(report.movedUp.size(), 2u);
+    EXPECT_EQ(report.movedUp[0].first, 3);
+    EXPECT_EQ(report.movedUp[0].fromBox, 2);
+    EXPECT_EQ(report.movedUp[0].toBox, 5);
+    EXPECT_EQ(report.movedUp[1].fromBox, 1);
+    EXPECT_EQ(report.movedUp[1].toBox, 2);
+    const std::string json = report.toJson();
+    EXPECT_NE(json.find("\"practice\":{\"learntFacts\":1,\"movedUp\":["), std::string::npos);
+    EXPECT_NE(json.find("\"box\":5"), std::string::npos);
+}
+
+} // namespace

@@ -27,7 +27,40 @@ PracticeAnswer answerNumber(int n) {
     a.right = n % 2 == 0;
     a.seconds = 2.5 + n;
     a.keypad = n % 3 == 0;
+    a.practice = n % 2 == 1;
     return a;
+}
+
+// A history as the first schema made it, before practice rounds.
+const char* const VERSION_1_HISTORY = R"sql(
+CREATE TABLE answers (id INTEGER PRIMARY KEY, answered_at INTEGER NOT NULL,
+    utc_offset_minutes INTEGER NOT NULL, level INTEGER NOT NULL, exercise INTEGER NOT NULL,
+    operation TEXT NOT NULL, first_operand INTEGER NOT NULL, second_operand INTEGER NOT NULL,
+    correct_result INTEGER NOT NULL, given_answer INTEGER NOT NULL, is_right INTEGER NOT NULL,
+    seconds REAL NOT NULL, input TEXT NOT NULL);
+CREATE TABLE level_exits (id INTEGER PRIMARY KEY, left_at INTEGER NOT NULL,
+    utc_offset_minutes INTEGER NOT NULL, level INTEGER NOT NULL, answered INTEGER NOT NULL);
+INSERT INTO answers VALUES (1, 1766500000000, 60, 21, 1, 'multiplication', 3, 1, 3, 3, 1, 1.5,
+    'buttons');
+INSERT INTO answers VALUES (2, 1766500005000, 60, 21, 2, 'multiplication', 4, 1, 4, 5, 0, 2.5,
+    'buttons');
+INSERT INTO level_exits VALUES (1, 1766500009000, 60, 21, 2);
+PRAGMA user_version = 1;
+)sql";
+
+std::string queryText(const std::string& path, const char* sql) {
+    sqlite3* db = nullptr;
+    std::string text;
+    if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+        sqlite3_stmt* s = nullptr;
+        if (sqlite3_prepare_v2(db, sql, -1, &s, nullptr) == SQLITE_OK &&
+            sqlite3_step(s) == SQLITE_ROW && sqlite3_column_text(s, 0) != nullptr) {
+            text = reinterpret_cast<const char*>(sqlite3_column_text(s, 0));
+        }
+        sqlite3_finalize(s);
+    }
+    sqlite3_close(db);
+    return text;
 }
 
 std::string readFile(const std::string& path) {
@@ -88,6 +121,7 @@ TEST_F(SqliteHistoryTest, EveryFieldComesBackAsRecordedAcrossAReopen) {
         EXPECT_EQ(a.right, expected.right);
         EXPECT_DOUBLE_EQ(a.seconds, expected.seconds);
         EXPECT_EQ(a.keypad, expected.keypad);
+        EXPECT_EQ(a.practice, expected.practice);
     }
     const auto exits = reader.exits();
     ASSERT_EQ(exits.size(), 1u);
@@ -105,7 +139,7 @@ TEST_F(SqliteHistoryTest, TheDatabaseIsInWriteAheadModeWithItsSchemaVersion) {
     ASSERT_EQ(sqlite3_open_v2(file().c_str(), &db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
     for (const auto& [pragma, expected] :
          {std::pair<const char*, const char*>{"PRAGMA journal_mode", "wal"},
-          {"PRAGMA user_version", "1"}}) {
+          {"PRAGMA user_version", "2"}}) {
         sqlite3_stmt* s = nullptr;
         ASSERT_EQ(sqlite3_prepare_v2(db, pragma, -1, &s, nullptr), SQLITE_OK);
         ASSERT_EQ(sqlite3_step(s), SQLITE_ROW);
@@ -113,6 +147,40 @@ TEST_F(SqliteHistoryTest, TheDatabaseIsInWriteAheadModeWithItsSchemaVersion) {
         sqlite3_finalize(s);
     }
     sqlite3_close(db);
+}
+
+TEST_F(SqliteHistoryTest, AVersion1HistoryIsReadAsItIsAndBroughtToVersion2InPlace) {
+    {
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open(file().c_str(), &db), SQLITE_OK);
+        ASSERT_EQ(sqlite3_exec(db, VERSION_1_HISTORY, nullptr, nullptr, nullptr), SQLITE_OK);
+        sqlite3_close(db);
+    }
+    auto expectTheOldRows = [](const SqliteHistory& history) {
+        const auto rows = history.answers();
+        ASSERT_EQ(rows.size(), 2u);
+        EXPECT_EQ(rows[1].first, 4);
+        EXPECT_FALSE(rows[1].right);
+        EXPECT_FALSE(rows[0].practice || rows[1].practice);
+        EXPECT_EQ(history.exits().size(), 1u);
+    };
+    std::string error;
+    {
+        SqliteHistory reader;
+        ASSERT_TRUE(reader.openForReading(dir, error)) << error;
+        expectTheOldRows(reader);
+    }
+    EXPECT_EQ(queryText(file(), "PRAGMA user_version"), "1") << "reading changes nothing";
+
+    SqliteHistory history;
+    ASSERT_TRUE(history.open(dir, error)) << error;
+    EXPECT_TRUE(history.keptAsidePath().empty());
+    EXPECT_EQ(foldersEntriesNamed("damaged"), 0);
+    expectTheOldRows(history);
+    ASSERT_TRUE(history.recordAnswer(answerNumber(1)));
+    EXPECT_TRUE(history.answers().back().practice);
+    EXPECT_EQ(queryText(file(), "PRAGMA user_version"), "2");
+    EXPECT_EQ(queryText(file(), "SELECT count(*) FROM answers WHERE practice = 1"), "1");
 }
 
 TEST_F(SqliteHistoryTest, OnlyTheLatestAnswersAreKept) {

@@ -55,6 +55,9 @@ desktop-file-validate "$usr/share/applications/rekeneiland.desktop" >"$work/out.
   fail "the menu entry is not a valid desktop entry"
 grep -qx 'Exec=rekeneiland' "$usr/share/applications/rekeneiland.desktop" || fail "no menu entry"
 grep -qx 'Icon=rekeneiland' "$usr/share/applications/rekeneiland.desktop" || fail "no menu icon"
+grep -qx 'Actions=practise;' "$usr/share/applications/rekeneiland.desktop" &&
+  grep -qx 'Exec=rekeneiland --practice' "$usr/share/applications/rekeneiland.desktop" ||
+  fail "no Practise action in the menu entry"
 for size in 16 32 48 64 128 256; do
   [[ -s "$usr/share/icons/hicolor/${size}x$size/apps/rekeneiland.png" ]] || fail "no ${size}px icon"
 done

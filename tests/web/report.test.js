@@ -53,11 +53,11 @@ test('the fixture report draws its grids, facts, levels and days', async () => {
   await openFixturePage(async (page) => {
     assert.deepEqual(await cellValues(page, 'multiplication', 7, 8), {
       attempts: 4, accuracy: '0.500', median: '4.00', shown: '4.0', fill: '#e8663d',
-      title: '8 x 7 = 56: 4 attempts, 2 right, median 4.0 s',
+      title: '8 x 7 = 56: 4 attempts, 2 right, median 4.0 s, box 1',
     });
     assert.deepEqual(await cellValues(page, 'division', 7, 8), {
       attempts: 1, accuracy: '0.000', median: '4.00', shown: '4.0', fill: '#e8663d',
-      title: '56 : 7 = 8: 1 attempt, 0 right, median 4.0 s',
+      title: '56 : 7 = 8: 1 attempt, 0 right, median 4.0 s, box 1',
     });
     const quick = await cellValues(page, 'multiplication', 4, 3);
     assert.equal(quick.fill, '#3cb44b');
@@ -71,7 +71,7 @@ test('the fixture report draws its grids, facts, levels and days', async () => {
 
     // Tapping a square says how often it was tried.
     await page.click('figure[data-operation="multiplication"] g.cell[data-row="7"][data-column="8"]');
-    assert.equal(await page.textContent('#detail'), '8 x 7 = 56: 4 attempts, 2 right, median 4.0 s');
+    assert.equal(await page.textContent('#detail'), '8 x 7 = 56: 4 attempts, 2 right, median 4.0 s, box 1');
 
     const facts = await page.$$eval('#practise li', (items) => items.map((li) => li.textContent));
     assert.deepEqual(facts, [
