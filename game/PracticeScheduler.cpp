@@ -90,10 +90,15 @@ PracticeScheduler::boxes(const std::vector<PracticeAnswer>& answers) {
         }
         FactBox& fact = found[place->second];
         fact.fact.result = a.correctResult;
-        fact.box = nextBox(isNew ? 1 : fact.box, a.right, a.seconds);
         fact.lastSeenMillis = a.answeredAtMillis;
-        fact.dueDay =
-            localDay(a.answeredAtMillis, a.utcOffsetMinutes) + DUE_AFTER_DAYS[fact.box - 1];
+        const int day = localDay(a.answeredAtMillis, a.utcOffsetMinutes);
+        // A right answer before the fact is due again (a level replayed the same day) proves
+        // nothing new: the box and its due day stay, so no fact is learnt in one sitting.
+        if (!isNew && a.right && day < fact.dueDay) {
+            continue;
+        }
+        fact.box = nextBox(isNew ? 1 : fact.box, a.right, a.seconds);
+        fact.dueDay = day + DUE_AFTER_DAYS[fact.box - 1];
     }
     return found;
 }

@@ -67,10 +67,12 @@ TEST(PracticeSchedulerTest, BoxFollowsTheAnswersOfAFact) {
         {"never beyond box 5", std::vector<Try>(8, {true, 1}), 5},
     };
     for (const Case& c : cases) {
+        // Two weeks apart: every answer comes when the fact is due.
         std::vector<PracticeAnswer> history;
         int day = 100;
         for (const Try& t : c.tries) {
-            history.push_back(answer(PLUS, 2, 3, t.right, t.seconds, day++));
+            history.push_back(answer(PLUS, 2, 3, t.right, t.seconds, day));
+            day += 14;
         }
         const auto boxes = PracticeScheduler::boxes(history);
         ASSERT_EQ(boxes.size(), 1u) << c.what;
@@ -79,16 +81,45 @@ TEST(PracticeSchedulerTest, BoxFollowsTheAnswersOfAFact) {
     }
 }
 
+TEST(PracticeSchedulerTest, ARightAnswerBeforeTheFactIsDueKeepsItsBox) {
+    struct Case {
+        const char* what;
+        std::vector<std::pair<Try, int>> tries; // an answer and its day
+        int box;
+        int dueDay;
+    };
+    const Case cases[] = {
+        {"a level replayed the same day",
+         {{{true, 1}, 100}, {{true, 1}, 100}, {{true, 1}, 100}},
+         2,
+         101},
+        {"wrong the same day still drops", {{{true, 1}, 100}, {{false, 1}, 100}}, 1, 100},
+        {"wrong, then right the same day", {{{false, 1}, 100}, {{true, 1}, 100}}, 2, 101},
+        {"on its due day it moves up", {{{true, 1}, 100}, {{true, 1}, 101}}, 3, 104},
+        {"a day early in box 3", {{{true, 1}, 100}, {{true, 1}, 101}, {{true, 1}, 103}}, 3, 104},
+    };
+    for (const Case& c : cases) {
+        std::vector<PracticeAnswer> history;
+        for (const auto& [t, day] : c.tries) {
+            history.push_back(answer(PLUS, 2, 3, t.right, t.seconds, day));
+        }
+        const auto boxes = PracticeScheduler::boxes(history);
+        ASSERT_EQ(boxes.size(), 1u) << c.what;
+        EXPECT_EQ(boxes[0].box, c.box) << c.what;
+        EXPECT_EQ(boxes[0].dueDay, c.dueDay) << c.what;
+    }
+}
+
 TEST(PracticeSchedulerTest, DueAfterTheDaysOfItsBox) {
     const int dueAfter[] = {0, 1, 3, 7, 14};
     for (int box = 1; box <= PracticeScheduler::BOX_COUNT; ++box) {
-        // box - 1 fast answers bring a fact to the box; the last one is on day 100.
+        // box - 1 fast answers, each when due, bring a fact to the box; the last is on day 100.
         std::vector<PracticeAnswer> history;
         if (box == 1) {
             history.push_back(answer(PLUS, 1, 1, false, 1, 100));
         }
         for (int i = 1; i < box; ++i) {
-            history.push_back(answer(PLUS, 1, 1, true, 1, 100 - box + 1 + i));
+            history.push_back(answer(PLUS, 1, 1, true, 1, 100 - 14 * (box - 1 - i)));
         }
         ASSERT_EQ(PracticeScheduler::boxes(history).at(0).box, box);
         // Every other fact of level 1 learnt long ago and not due: only this one can be.
@@ -96,7 +127,7 @@ TEST(PracticeSchedulerTest, DueAfterTheDaysOfItsBox) {
         for (const Fact& f : LevelCatalogue::facts(1)) {
             if (!(f == plus(1, 1))) {
                 for (int i = 0; i < 5; ++i) {
-                    all.push_back(answer(PLUS, f.first, f.second, true, 1, 101 + i));
+                    all.push_back(answer(PLUS, f.first, f.second, true, 1, 41 + 15 * i));
                 }
             }
         }

@@ -217,11 +217,15 @@ TEST(PracticeReportPractice, RoundsBoxesAndFactsMovedUpLeavingTheLevelsOut) {
         return a;
     };
     std::vector<PracticeAnswer> answers = {
-        // Ten days ago in level 21: 3 x 1 right (box 2), 4 x 1 wrong (box 1).
+        // Practised 20 and 19 days ago (box 3), then ten days ago in level 21: 3 x 1 right when
+        // due (box 4), 4 x 1 wrong (box 1).
+        answer(3, 1, true, now - 20 * DAY, true, 1),
+        answer(3, 1, true, now - 19 * DAY, true, 1),
         answer(3, 1, true, now - 10 * DAY, false, 1),
         answer(4, 1, false, now - 10 * DAY + 1, false, 2),
     };
-    // Two practice rounds today: 3 x 1 right four times more (box 5, learnt), 4 x 1 once.
+    // Two practice rounds today: 3 x 1 right four times more (due: box 5, learnt; the later
+    // three come before it is due again and change nothing), 4 x 1 once.
     for (int round = 0; round < 2; ++round) {
         answers.push_back(answer(3, 1, true, now - 3600000 + round * 10, true, 1));
         answers.push_back(answer(3, 1, true, now - 3600000 + round * 10 + 1, true, 2));
@@ -237,13 +241,13 @@ TEST(PracticeReportPractice, RoundsBoxesAndFactsMovedUpLeavingTheLevelsOut) {
     const auto& cells = report.grids.at(LevelCatalogue::Multiplication - 1).cells;
     ASSERT_EQ(cells.size(), 2u);
     EXPECT_EQ(cells[0].column, 3);
-    EXPECT_EQ(cells[0].attempts, 5) << "the fact grids count practice";
+    EXPECT_EQ(cells[0].attempts, 7) << "the fact grids count practice";
     EXPECT_EQ(cells[0].box, 5);
     EXPECT_EQ(cells[1].box, 2);
     EXPECT_EQ(report.learntFacts, 1);
     ASSERT_EQ(report.movedUp.size(), 2u);
     EXPECT_EQ(report.movedUp[0].first, 3);
-    EXPECT_EQ(report.movedUp[0].fromBox, 2);
+    EXPECT_EQ(report.movedUp[0].fromBox, 4);
     EXPECT_EQ(report.movedUp[0].toBox, 5);
     EXPECT_EQ(report.movedUp[1].fromBox, 1);
     EXPECT_EQ(report.movedUp[1].toBox, 2);
