@@ -23,10 +23,9 @@
 #include "engine/services/FileSettingsBackend.h"
 #include "engine/services/Image.h"
 #include "host/AssetFolder.h"
-#include "host/ChildCommands.h"
+#include "host/FolderFamily.h"
 #include "host/GameStartup.h"
 #include "host/HostEnvironment.h"
-#include "host/LocalGameServices.h"
 #include "host/OutputFile.h"
 #include "host/PngWriter.h"
 #include "host/SaveWatch.h"
@@ -88,10 +87,53 @@ bool DesktopHost::prepareDataDir(std::string& error) {
     if (!dataFolder.open(dataDir, error)) {
         return false;
     }
-    // Several children and no --child: here the picker will ask who is playing.
-    const int status = ChildCommands::folderToPlay(options.children, dataDir, childDir, error);
+    family = std::make_unique<FamilyPlay>(std::make_unique<FolderFamily>(dataDir));
+    const int status = family->firstTurn(options.children, firstTurn, error);
     failureStatus = status != 0 ? status : 1;
+    childDir = firstTurn.place;
     return status == 0;
+}
+
+// The child's own folder; the data folder while the picker asks who is playing.
+const std::string& DesktopHost::windowStateFolder() const {
+    return childDir.empty() ? dataDir : childDir;
+}
+
+void DesktopHost::addTurnBackends(const FamilyPlay::Turn& turn, StartupConfig& config) {
+    // At the picker nobody's progress is open: the game keeps its values in memory.
+    if (!turn.picker) {
+        std::unique_ptr<SqliteHistory> history = SqliteHistory::openForGame(turn.place);
+        if (options.practice) {
+            config.practiceFrom =
+                history != nullptr ? history->answers() : std::vector<PracticeAnswer>{};
+        }
+        config.history = std::move(history);
+        config.settings =
+            std::make_unique<SaveWatch>(std::make_unique<engine::FileSettingsBackend>(turn.place));
+    }
+    childDir = turn.place;
+    family->prepare(turn, config);
+}
+
+void DesktopHost::changeChildIfAsked() {
+    FamilyPlay::Turn next;
+    if (family == nullptr || closed || !family->takeChange(next)) {
+        return;
+    }
+    enterBackground(); // saves the child playing now
+    GameStartup::tearDown();
+    StartupConfig config;
+    config.assetsRoot = assetsRoot;
+    config.languageCode = chooseLanguage();
+    config.frameSize = coordinates.getFrameSize();
+    addTurnBackends(next, config);
+    std::string error;
+    if (GameStartup::start(std::move(config), error) == nullptr) {
+        std::fprintf(stderr, "rekeneiland: the game did not start again: %s\n", error.c_str());
+        quitRequested = true;
+        startAgainFailed = true;
+    }
+    renderer.forgetLastFrame(); // a new game: its first frame is drawn whatever it shows
 }
 
 std::string DesktopHost::chooseLanguage() const {
@@ -206,17 +248,9 @@ bool DesktopHost::start(std::string& error) {
         engine::logWarning("%s", warning.c_str());
     }
     config.languageCode = chooseLanguage();
-    std::unique_ptr<SqliteHistory> history = SqliteHistory::openForGame(childDir);
-    if (options.practice) {
-        config.practiceFrom =
-            history != nullptr ? history->answers() : std::vector<PracticeAnswer>{};
-    }
-    config.history = std::move(history);
-    config.gameServices = std::make_unique<LocalGameServices>(childDir);
+    addTurnBackends(firstTurn, config);
     AlsaMessages::sendToLog();
     config.audio = SdlAudioBackend::open();
-    config.settings =
-        std::make_unique<SaveWatch>(std::make_unique<engine::FileSettingsBackend>(childDir));
     // The frame the window will most likely have, for the game's first choice of images.
     const WindowCoordinates::Viewport expected = WindowCoordinates::viewportFor(
         {static_cast<float>(options.windowWidth), static_cast<float>(options.windowHeight)},
@@ -250,6 +284,10 @@ void DesktopHost::run() {
 }
 
 void DesktopHost::frame() {
+    changeChildIfAsked();
+    if (quitRequested) {
+        return;
+    }
     engine::SceneManager::getInstance().tick(FRAME_SECONDS);
     ++framesTicked;
     // A frame that would show what the window shows already is neither drawn nor swapped.
@@ -304,7 +342,8 @@ void DesktopHost::noticeFailedSave() {
     }
     saveFailureShown = true;
     // SDL's box does not wrap lines: they are broken here.
-    const std::string text = "Rekeneiland could not save the progress in the folder\n" + childDir +
+    const std::string text = "Rekeneiland could not save the progress in the folder\n" +
+                             windowStateFolder() +
                              "\n\nWhat is played now is not kept.\n"
                              "Make sure that folder can be written to: free some disk space,\n"
                              "or give it back its write permission. Or start Rekeneiland\n"
@@ -517,7 +556,7 @@ void DesktopHost::largestDisplay(int& width, int& height) {
 void DesktopHost::restoreWindowState() {
     windowState = {options.windowWidth, options.windowHeight, false};
     WindowState remembered;
-    const bool restored = !options.sizeGiven && WindowState::load(childDir, remembered);
+    const bool restored = !options.sizeGiven && WindowState::load(windowStateFolder(), remembered);
     if (restored) {
         windowState = remembered;
     }
@@ -546,7 +585,7 @@ void DesktopHost::rememberWindowState() {
     }
     windowState.fullScreen = isFullScreen();
     std::string error;
-    if (!windowState.save(childDir, error)) {
+    if (!windowState.save(windowStateFolder(), error)) {
         engine::logWarning("Desktop: the window's size is not remembered: %s", error.c_str());
     }
 }

@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <map>
+#include <memory>
 #include <string>
 
 #include "desktop/DesktopOptions.h"
@@ -13,6 +14,8 @@
 #include "engine/core/Application.h"
 #include "engine/render/GLRenderer.h"
 #include "host/DataFolder.h"
+#include "host/FamilyPlay.h"
+#include "host/GameStartup.h"
 #include "host/LogOutput.h"
 #include "host/ScriptHost.h"
 
@@ -52,6 +55,8 @@ public:
     bool screenshot(const std::string& path, std::string& error);
 
     bool isQuitRequested() const { return quitRequested; }
+    // The game could not be started again for the child chosen; the run ended.
+    bool didStartAgainFail() const { return startAgainFailed; }
     // Frames drawn and swapped; a frame equal to the one on the screen is not.
     long getFramesShown() const { return framesShown; }
     // Shows the message box about a failed save, if there was one and it was not shown yet.
@@ -77,6 +82,10 @@ private:
     void handleWindowEvent(const SDL_WindowEvent& event);
     void handleInput(const SDL_Event& event);
     void handleKey(const SDL_KeyboardEvent& event);
+    void addTurnBackends(const FamilyPlay::Turn& turn, StartupConfig& config);
+    // The change of child the picker or the sign-in button asked for, between frames.
+    void changeChildIfAsked();
+    const std::string& windowStateFolder() const;
     static void largestDisplay(int& width, int& height);
     void restoreWindowState();
     void rememberWindowState();
@@ -95,7 +104,10 @@ private:
     WindowCoordinates coordinates;
     std::string dataDir;
     std::string childDir;
+    std::unique_ptr<FamilyPlay> family;
+    FamilyPlay::Turn firstTurn;
     int failureStatus = 1;
+    bool startAgainFailed = false;
     std::string assetsRoot;
     // The size the window has when not full screen, and whether it is full screen.
     WindowState windowState;

@@ -9,6 +9,7 @@
 #include "desktop/DesktopHost.h"
 #include "desktop/DesktopOptions.h"
 #include "host/ChildCommands.h"
+#include "host/FolderFamily.h"
 #include "host/HistoryExport.h"
 #include "host/HostEnvironment.h"
 #include "host/SaveWatch.h"
@@ -64,7 +65,12 @@ int writeReport(const DesktopOptions& options) {
         return 1;
     }
     std::string error, dataDir;
-    if (const int status = ChildCommands::folderToRead(options.children, root, dataDir, error)) {
+    // Several children and none named: the family page.
+    const bool family = !options.children.choosing && FolderFamily(root).names().size() > 1;
+    if (family) {
+        dataDir = root;
+    } else if (const int status =
+                   ChildCommands::folderToRead(options.children, root, dataDir, error)) {
         std::fprintf(stderr, "rekeneiland: %s\n", error.c_str());
         return status;
     }
@@ -74,7 +80,10 @@ int writeReport(const DesktopOptions& options) {
         std::filesystem::create_directories(dataDir, ignored);
         path = dataDir + "/" + HistoryExport::REPORT_FILE;
     }
-    if (!HistoryExport::writeReport(dataDir, path, error)) {
+    const std::string language =
+        !options.language.empty() ? options.language : HostEnvironment::localeLanguage();
+    if (family ? !HistoryExport::writeFamilyReport(root, path, language, error)
+               : !HistoryExport::writeReport(dataDir, path, language, error)) {
         std::fprintf(stderr, "rekeneiland: %s\n", error.c_str());
         return 1;
     }
@@ -131,6 +140,9 @@ int main(int argc, char** argv) {
         status = runner.runFile(options.script);
     }
     host.shutdown();
+    if (host.didStartAgainFail() && status == 0) {
+        status = 1;
+    }
     host.noticeFailedSave();
     if (!SaveWatch::progressKept()) {
         std::fprintf(stderr, "rekeneiland: the progress could not be saved in %s\n",

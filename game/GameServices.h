@@ -10,6 +10,9 @@ public:
     virtual ~GameServices() = default;
 
     virtual void signIn() = 0;
+    // The start button signs in too, on the way to the level selection; a backend whose
+    // sign-in button changes the screen tells the two apart here.
+    virtual void signInFromStart() { signIn(); }
     virtual void unlockAchievement(const char* id) = 0;
     virtual void submitScore(const char* leaderboardId, long score) = 0;
     virtual void showAchievements() = 0;

@@ -21,6 +21,11 @@ constexpr float DESIGN_HEIGHT = 480;
 constexpr float LARGE_RESOURCE_WIDTH = 640;
 constexpr float SMALL_RESOURCE_WIDTH = 320;
 constexpr float HD_MIN_FRAME_HEIGHT = 480;
+
+std::function<engine::Scene*()>& firstScreen() {
+    static std::function<engine::Scene*()> make;
+    return make;
+}
 } // namespace
 
 RekenApp::RekenApp() = default;
@@ -32,6 +37,10 @@ RekenApp::~RekenApp() {
 
 RekenApp* RekenApp::shared() {
     return static_cast<RekenApp*>(engine::Application::current());
+}
+
+void RekenApp::setFirstScreen(std::function<engine::Scene*()> make) {
+    firstScreen() = std::move(make);
 }
 
 void RekenApp::initGLContextAttrs() {
@@ -85,7 +94,9 @@ bool RekenApp::applicationDidFinishLaunching() {
     engine::Assets::getInstance().setSearchPaths({folder});
 
     PracticeRound& practice = PracticeRound::getInstance();
-    if (practice.isRequested() && status != nullptr) {
+    if (firstScreen()) {
+        manager.runWithScene(firstScreen()());
+    } else if (practice.isRequested() && status != nullptr) {
         manager.runWithScene(practice.firstScene(*status));
     } else {
         manager.runWithScene(RekenIntro::scene());

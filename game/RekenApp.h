@@ -1,9 +1,14 @@
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "engine/core/Application.h"
+
+namespace engine {
+class Scene;
+} // namespace engine
 
 class Status;
 
@@ -36,6 +41,9 @@ public:
 
     // The current application as a RekenApp (null before the native entry ran).
     static RekenApp* shared();
+    // The screen the next launch begins with instead of the title (a host that asks who is
+    // playing first); an empty function brings the title back.
+    static void setFirstScreen(std::function<engine::Scene*()> make);
 
 private:
     Status* status = nullptr;

@@ -201,7 +201,7 @@ void RekenIntro::androidAchievement(engine::Ref*) {
 }
 
 void RekenIntro::menuStartCallback(engine::Ref*) {
-    GameServices::current().signIn();
+    GameServices::current().signInFromStart();
     GameServices::current().unlockAchievement(ACHIEVEMENT_FIRST_START);
     engine::SceneManager::getInstance().replaceScene(
         engine::TransitionFade::create(0.5f, RekenSelectLevel::scene(), {0, 0, 0}));

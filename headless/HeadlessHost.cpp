@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <memory>
 
+#include "engine/base/Log.h"
 #include "engine/core/KeyDispatcher.h"
 #include "engine/core/SceneDump.h"
 #include "engine/core/SceneManager.h"
@@ -13,8 +14,8 @@
 #include "engine/services/FileSettingsBackend.h"
 #include "host/AssetFolder.h"
 #include "host/ChildCommands.h"
+#include "host/FolderFamily.h"
 #include "host/GameStartup.h"
-#include "host/LocalGameServices.h"
 #include "host/OutputFile.h"
 #include "host/SaveWatch.h"
 #include "host/SqliteHistory.h"
@@ -50,8 +51,18 @@ bool HeadlessHost::openDataDir(std::string& error) {
     if (!dataFolder.open(dataDir, error)) {
         return false;
     }
-    const int status = ChildCommands::folderToPlay(options.children, dataDir, childDir, error);
+    family = std::make_unique<FamilyPlay>(std::make_unique<FolderFamily>(dataDir));
+    const int status = family->firstTurn(options.children, firstTurn, error);
     failureStatus = status != 0 ? status : 1;
+    // The autoplayer plays from the title, and the monkey's check reads one child's progress:
+    // neither can answer who is playing.
+    if (status == 0 && firstTurn.picker &&
+        (options.autoplayLevels > 0 || !options.screenshotsDir.empty() ||
+         options.monkeyActions > 0)) {
+        error = "several children: choose one with --child NAME";
+        failureStatus = ChildCommands::EXIT_REFUSED;
+        return false;
+    }
     return status == 0;
 }
 
@@ -59,30 +70,51 @@ bool HeadlessHost::start(std::string& error) {
     if (!logOutput.open(options.logFile, error)) {
         return false;
     }
-    StartupConfig config;
-    config.assetsRoot =
-        AssetFolder::find(options.assetsDir, AssetFolder::defaultCandidates(), error);
-    if (config.assetsRoot.empty() || !openDataDir(error)) {
+    assetsRoot = AssetFolder::find(options.assetsDir, AssetFolder::defaultCandidates(), error);
+    if (assetsRoot.empty() || !openDataDir(error)) {
         return false;
     }
     SaveWatch::resetCount();
-    config.settings =
-        std::make_unique<SaveWatch>(std::make_unique<engine::FileSettingsBackend>(childDir));
-    std::unique_ptr<SqliteHistory> history = SqliteHistory::openForGame(childDir);
-    if (options.practice) {
-        config.practiceFrom =
-            history != nullptr ? history->answers() : std::vector<PracticeAnswer>{};
-    }
-    config.history = std::move(history);
-    config.gameServices = std::make_unique<LocalGameServices>(childDir);
-    config.languageCode = options.language;
-    config.frameSize = {static_cast<float>(options.frameWidth),
-                        static_cast<float>(options.frameHeight)};
-    if (GameStartup::start(std::move(config), error) == nullptr) {
+    if (!startTurn(firstTurn, error)) {
         return false;
     }
     started = true;
     return true;
+}
+
+bool HeadlessHost::startTurn(const FamilyPlay::Turn& turn, std::string& error) {
+    StartupConfig config;
+    config.assetsRoot = assetsRoot;
+    // At the picker nobody's progress is open: the game keeps its values in memory.
+    if (!turn.picker) {
+        config.settings =
+            std::make_unique<SaveWatch>(std::make_unique<engine::FileSettingsBackend>(turn.place));
+        std::unique_ptr<SqliteHistory> history = SqliteHistory::openForGame(turn.place);
+        if (options.practice) {
+            config.practiceFrom =
+                history != nullptr ? history->answers() : std::vector<PracticeAnswer>{};
+        }
+        config.history = std::move(history);
+    }
+    childDir = turn.place;
+    family->prepare(turn, config);
+    config.languageCode = options.language;
+    config.frameSize = {static_cast<float>(options.frameWidth),
+                        static_cast<float>(options.frameHeight)};
+    return GameStartup::start(std::move(config), error) != nullptr;
+}
+
+void HeadlessHost::changeChildIfAsked() {
+    FamilyPlay::Turn next;
+    if (family == nullptr || closed || !family->takeChange(next)) {
+        return;
+    }
+    enterBackground(); // saves the child playing now
+    GameStartup::tearDown();
+    std::string error;
+    if (!startTurn(next, error)) {
+        engine::logWarning("headless: the game did not start again: %s", error.c_str());
+    }
 }
 
 bool HeadlessHost::progressKept() const {
@@ -92,6 +124,7 @@ bool HeadlessHost::progressKept() const {
 void HeadlessHost::advanceFrames(int frames) {
     engine::SceneManager& manager = engine::SceneManager::getInstance();
     for (int i = 0; i < frames; ++i) {
+        changeChildIfAsked();
         manager.tick(FRAME_SECONDS);
     }
     framesAdvanced += frames > 0 ? frames : 0;

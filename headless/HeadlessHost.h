@@ -6,6 +6,7 @@
 #include "engine/base/Geometry.h"
 #include "headless/HeadlessOptions.h"
 #include "host/DataFolder.h"
+#include "host/FamilyPlay.h"
 #include "host/LogOutput.h"
 #include "host/ScriptHost.h"
 
@@ -44,18 +45,27 @@ public:
     double getGameSeconds() const { return framesAdvanced * FRAME_SECONDS; }
 
     const HeadlessOptions& getOptions() const { return options; }
-    // The playing child's folder: the data folder itself while it has one child.
+    // The playing child's folder: the data folder itself while it has one child; empty while
+    // the picker asks who is playing.
     const std::string& getDataDir() const { return childDir; }
+    // The data folder of all the children.
+    const std::string& getFamilyDir() const { return dataDir; }
 
 private:
     engine::Vec2 designToFrame(engine::Vec2 design) const;
     bool openDataDir(std::string& error);
+    bool startTurn(const FamilyPlay::Turn& turn, std::string& error);
+    // The change of child the picker or the sign-in button asked for, between frames.
+    void changeChildIfAsked();
 
     HeadlessOptions options;
     LogOutput logOutput{"headless"};
     DataFolder dataFolder;
     std::string dataDir;
     std::string childDir;
+    std::string assetsRoot;
+    std::unique_ptr<FamilyPlay> family;
+    FamilyPlay::Turn firstTurn;
     bool madeDataDir = false;
     int failureStatus = 1;
     bool started = false;

@@ -144,12 +144,21 @@ void printPracticeRound() {
 }
 
 // The report and the CSV, once the game has let go of the history.
-int writeHistoryFiles(const HeadlessOptions& options, const std::string& dataDir) {
+int writeHistoryFiles(const HeadlessOptions& options, const std::string& dataDir,
+                      const std::string& familyDir) {
     std::string error;
+    // Still at the picker: nobody was chosen, the report is the family's.
     if (!options.reportFile.empty() &&
-        !HistoryExport::writeReport(dataDir, options.reportFile, error)) {
+        !(dataDir.empty()
+              ? HistoryExport::writeFamilyReport(familyDir, options.reportFile, options.language,
+                                                 error)
+              : HistoryExport::writeReport(dataDir, options.reportFile, options.language, error))) {
         std::fprintf(stderr, "headless: %s\n", error.c_str());
         return 1;
+    }
+    if (!options.historyCsvFile.empty() && dataDir.empty()) {
+        std::fprintf(stderr, "headless: several children: choose one with --child NAME\n");
+        return 2;
     }
     if (!options.historyCsvFile.empty() &&
         !HistoryExport::writeCsv(dataDir, options.historyCsvFile, error)) {
@@ -210,7 +219,7 @@ int main(int argc, char** argv) {
         status = runMonkey(host, options);
     }
     host.shutdown();
-    const int written = writeHistoryFiles(options, host.getDataDir());
+    const int written = writeHistoryFiles(options, host.getDataDir(), host.getFamilyDir());
     if (status == 0) {
         status = written;
     }

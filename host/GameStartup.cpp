@@ -12,6 +12,7 @@
 #include "game/NativeEntry.h"
 #include "game/PracticeHistory.h"
 #include "game/PracticeRound.h"
+#include "game/RekenApp.h"
 
 namespace {
 
@@ -70,6 +71,7 @@ engine::Application* GameStartup::start(StartupConfig config, std::string& error
     freeGame(true);
     registerBackends(config);
     engine::DeviceInfo::getInstance().setLanguageCode(config.languageCode);
+    RekenApp::setFirstScreen(std::move(config.firstScreen));
     createView(config.frameSize);
 
     if (engine::Application::current() == nullptr) {

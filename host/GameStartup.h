@@ -14,6 +14,10 @@
 #include "game/PracticeAnswer.h"
 #include "game/PracticeHistoryBackend.h"
 
+namespace engine {
+class Scene;
+} // namespace engine
+
 // What a host hands the start-up: where the assets are, its backends, the device's language and
 // frame, and how it makes its window or GL context.
 struct StartupConfig {
@@ -25,6 +29,8 @@ struct StartupConfig {
     // Set: the game starts with a practice round chosen from these answers (oldest first).
     std::optional<std::vector<PracticeAnswer>> practiceFrom;
     std::string languageCode = "en";
+    // The screen the game begins with instead of the title (who is playing?); empty: the title.
+    std::function<engine::Scene*()> firstScreen;
     engine::Size frameSize{640, 960};
     // Called once, after the game said which context it wants and before it launches. May
     // change frameSize (a window's drawable can differ from what was asked). False with a message

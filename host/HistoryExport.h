@@ -17,8 +17,13 @@ public:
     // read whole. A missing history has no rows.
     static bool readHistory(const std::string& dataDir, std::vector<PracticeAnswer>& answers,
                             std::vector<LevelExit>& exits, std::string& error);
+    // The report in the device language (the game's rule: Dutch, Spanish, else English).
     static bool writeReport(const std::string& dataDir, const std::string& path,
-                            std::string& error);
+                            const std::string& languageCode, std::string& error);
+    // With several children: each child's report beside the family page, then the page
+    // linking them, in the device language.
+    static bool writeFamilyReport(const std::string& dataDir, const std::string& path,
+                                  const std::string& languageCode, std::string& error);
     static bool writeCsv(const std::string& dataDir, const std::string& path, std::string& error);
     // The progress file's values as they are on disk (its backup when it is damaged).
     static std::map<std::string, int> progressOnDisk(const std::string& dataDir);

@@ -43,12 +43,15 @@ LocalGameServices::Best bestIn(const std::map<std::string, int>& values, const s
 } // namespace
 
 LocalGameServices::LocalGameServices(const std::string& childFolder)
-    : file(childFolder, FILE_NAME), values(file.load()) {}
+    : LocalGameServices(std::make_unique<engine::FileSettingsBackend>(childFolder, FILE_NAME)) {}
+
+LocalGameServices::LocalGameServices(std::unique_ptr<engine::SettingsBackend> kept)
+    : store(std::move(kept)),
+      values(store != nullptr ? store->load() : std::map<std::string, int>{}) {}
 
 void LocalGameServices::save() {
-    if (!file.save(values)) {
-        engine::logWarning("the achievements and scores could not be saved in %s",
-                           file.settingsPath().c_str());
+    if (store == nullptr || !store->save(values)) {
+        engine::logWarning("the achievements and scores could not be saved");
     }
 }
 
@@ -134,13 +137,21 @@ LocalGameServices::familyBoard(const std::string& dataDir) {
     }
     std::vector<BoardEntry> board;
     for (const Children::Child& child : list) {
-        const auto stored = engine::FileSettingsBackend(children.folderOf(child), FILE_NAME).load();
-        board.push_back({child.name, bestIn(stored, LEADERBOARD_LEVEL),
-                         bestIn(stored, LEADERBOARD_TOTAL_SCORE)});
+        board.push_back(entryOf(
+            child.name, engine::FileSettingsBackend(children.folderOf(child), FILE_NAME).load()));
     }
+    rank(board);
+    return board;
+}
+
+LocalGameServices::BoardEntry LocalGameServices::entryOf(const std::string& child,
+                                                         const std::map<std::string, int>& stored) {
+    return {child, bestIn(stored, LEADERBOARD_LEVEL), bestIn(stored, LEADERBOARD_TOTAL_SCORE)};
+}
+
+void LocalGameServices::rank(std::vector<BoardEntry>& board) {
     std::stable_sort(board.begin(), board.end(), [](const BoardEntry& a, const BoardEntry& b) {
         return a.level.value != b.level.value ? a.level.value > b.level.value
                                               : a.total.value > b.total.value;
     });
-    return board;
 }

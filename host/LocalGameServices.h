@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -33,8 +34,12 @@ public:
     using Hook = std::function<void()>;
 
     explicit LocalGameServices(const std::string& childFolder);
+    // The same kept in another store (the browser's storage).
+    explicit LocalGameServices(std::unique_ptr<engine::SettingsBackend> store);
 
     void signIn() override;
+    // The start button's sign-in changes nothing here: it only leads on to the levels.
+    void signInFromStart() override {}
     void unlockAchievement(const char* id) override;
     void submitScore(const char* leaderboardId, long score) override;
     void showAchievements() override;
@@ -49,11 +54,14 @@ public:
     Best best(const std::string& leaderboardId) const;
     // Every child of the data folder by highest unlocked level, then total score.
     static std::vector<BoardEntry> familyBoard(const std::string& dataDir);
+    // A child's entry from its store's values, and entries in the board's order.
+    static BoardEntry entryOf(const std::string& child, const std::map<std::string, int>& stored);
+    static void rank(std::vector<BoardEntry>& board);
 
 private:
     void save();
 
-    engine::FileSettingsBackend file;
+    std::unique_ptr<engine::SettingsBackend> store;
     std::map<std::string, int> values;
     Hook onSignIn, onShowAchievements, onShowLeaderboards;
 };

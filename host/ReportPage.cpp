@@ -1,5 +1,6 @@
 #include "host/ReportPage.h"
 
+#include "host/FamilyReport.h"
 #include "host/PracticeReport.h"
 
 // Generated at build time from report/report.html.
@@ -52,17 +53,25 @@ const char* ReportPage::emptyPage() {
     return REKEN_REPORT_PAGE;
 }
 
-std::string ReportPage::html(const PracticeReport& report, const std::string& csv) {
+std::string ReportPage::html(const PracticeReport& report, const std::string& csv,
+                             const std::string& languageCode) {
     std::string page = REKEN_REPORT_PAGE;
+    const std::string english = "<html lang=\"en\">";
+    if (const std::size_t html = page.find(english); html != std::string::npos) {
+        page.replace(html, english.size(),
+                     "<html lang=\"" + FamilyReport::languageOf(languageCode) + "\">");
+    }
     const std::size_t at = page.find(DATA_ELEMENT);
     if (at == std::string::npos) {
         return page;
     }
-    page.insert(at + std::char_traits<char>::length(DATA_ELEMENT), dataJson(report, csv));
+    page.insert(at + std::char_traits<char>::length(DATA_ELEMENT),
+                dataJson(report, csv, languageCode));
     return page;
 }
 
-std::string ReportPage::dataJson(const PracticeReport& report, const std::string& csv) {
+std::string ReportPage::dataJson(const PracticeReport& report, const std::string& csv,
+                                 const std::string& languageCode) {
     return "{\"report\":" + withoutTagOpeners(report.toJson()) + ",\"csv\":" + jsonString(csv) +
-           "}";
+           ",\"language\":" + jsonString(FamilyReport::languageOf(languageCode)) + "}";
 }

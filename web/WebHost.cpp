@@ -20,6 +20,7 @@
 #include "game/PracticeRound.h"
 #include "game/RekenApp.h"
 #include "host/GameStartup.h"
+#include "web/BrowserFamily.h"
 #include "web/BrowserImageDecoder.h"
 #include "web/DurableSettingsBackend.h"
 #include "web/IndexedDbHistoryBackend.h"
@@ -34,6 +35,7 @@ void rekenPageFirstFrame();
 int rekenPageStartFrame(int* width, int* height);
 void rekenPageLog(int level, const char* text);
 void rekenStorageAskPersistence();
+void rekenHistoryUseChild(int id);
 char* rekenPracticeHistory();
 void rekenPageShowNotice(const char* text, double seconds);
 }
@@ -159,27 +161,16 @@ bool WebHost::start(std::string& error) {
         followCanvasSize();
     }
 
-    StartupConfig config;
-    config.assetsRoot = ASSETS_ROOT;
-    config.languageCode = browserLanguage();
-    config.frameSize = frameSize;
-    config.settings = std::make_unique<DurableSettingsBackend>(
-        SETTINGS_PREFIX, std::make_unique<LocalStorageSettingsBackend>(SETTINGS_PREFIX));
-    config.audio = std::make_unique<WebAudioBackend>();
-    config.history = std::make_unique<IndexedDbHistoryBackend>();
-    config.practiceFrom = practiceAsked();
-    const bool practice = config.practiceFrom.has_value();
-    const std::string language = config.languageCode;
-    config.makeContext = [this](const engine::GLContextAttrs& attrs, engine::Size&,
-                                std::string& failure) { return createContext(attrs, failure); };
     rekenStorageAskPersistence();
     // No threads here: the browser decodes ahead instead of the worker pool.
     engine::TextureCache::getInstance().setAheadDecoder(std::make_unique<BrowserImageDecoder>());
-    if (GameStartup::start(std::move(config), error) == nullptr) {
+    family = std::make_unique<FamilyPlay>(std::make_unique<BrowserFamily>());
+    FamilyPlay::Turn turn;
+    if (family->firstTurn(ChildOptions{}, turn, error) != 0 || !startTurn(turn, true, error)) {
         return false;
     }
-    if (practice && PracticeRound::getInstance().getFacts().empty()) {
-        rekenPageShowNotice(PracticeRound::noticeText(RekenApp::taalStringFor(language)),
+    if (practiceStarted && PracticeRound::getInstance().getFacts().empty()) {
+        rekenPageShowNotice(PracticeRound::noticeText(RekenApp::taalStringFor(browserLanguage())),
                             PracticeRound::NOTICE_SECONDS);
     }
 
@@ -187,6 +178,50 @@ bool WebHost::start(std::string& error) {
     emscripten_set_visibilitychange_callback(nullptr, EM_FALSE, onVisibilityChange);
     emscripten_set_main_loop(runFrame, 0, EM_FALSE);
     return true;
+}
+
+bool WebHost::startTurn(const FamilyPlay::Turn& turn, bool first, std::string& error) {
+    StartupConfig config;
+    config.assetsRoot = ASSETS_ROOT;
+    config.languageCode = browserLanguage();
+    config.frameSize = frameSize;
+    // At the picker nobody's progress is open: the game keeps its values in memory.
+    if (!turn.picker) {
+        const std::string prefix = BrowserFamily::settingsPrefixOf(turn.place);
+        config.settings = std::make_unique<DurableSettingsBackend>(
+            prefix, std::make_unique<LocalStorageSettingsBackend>(prefix));
+        rekenHistoryUseChild(std::atoi(turn.place.c_str()));
+        config.history = std::make_unique<IndexedDbHistoryBackend>();
+    }
+    // The page reads the history of a round asked for before the game starts: the history kept
+    // before there were children, so only that child's first start plays it.
+    if (first && !turn.picker && turn.place == "0") {
+        config.practiceFrom = practiceAsked();
+        practiceStarted = config.practiceFrom.has_value();
+    }
+    family->prepare(turn, config);
+    if (first) {
+        config.audio = std::make_unique<WebAudioBackend>();
+        config.makeContext = [this](const engine::GLContextAttrs& attrs, engine::Size&,
+                                    std::string& failure) { return createContext(attrs, failure); };
+    }
+    return GameStartup::start(std::move(config), error) != nullptr;
+}
+
+void WebHost::changeChildIfAsked() {
+    FamilyPlay::Turn next;
+    if (family == nullptr || !family->takeChange(next)) {
+        return;
+    }
+    engine::KeyDispatcher::getInstance().cancel();
+    GameStartup::enterBackground(); // saves the child playing now
+    GameStartup::tearDown();
+    std::string error;
+    if (!startTurn(next, false, error)) {
+        rekenPageLog(static_cast<int>(engine::LogLevel::Error),
+                     ("the game did not start again: " + error).c_str());
+    }
+    resized = true;
 }
 
 void WebHost::frame() {
@@ -198,6 +233,9 @@ void WebHost::frame() {
     if (held) {
         ticks = stepsAsked;
         stepsAsked = 0;
+    }
+    if (ticks > 0) {
+        changeChildIfAsked();
     }
     engine::SceneManager& manager = engine::SceneManager::getInstance();
     for (int i = 0; i < ticks; ++i) {

@@ -1,11 +1,13 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "engine/base/Geometry.h"
 #include "engine/core/Application.h"
 #include "engine/render/GLRenderer.h"
+#include "host/FamilyPlay.h"
 
 // The game in a browser page: a WebGL canvas as large as the page allows, pointer input, Web
 // Audio, settings in IndexedDB and local storage, and a frame loop on the page's animation frames
@@ -61,8 +63,14 @@ private:
     void followCanvasSize();
     void useFrameSize(engine::Size wanted);
     void render();
+    // A start of the game for a turn: the picker, or a child with its own storage.
+    bool startTurn(const FamilyPlay::Turn& turn, bool first, std::string& error);
+    // The change of child the picker or the sign-in button asked for, between frames.
+    void changeChildIfAsked();
 
     engine::GLRenderer renderer;
+    std::unique_ptr<FamilyPlay> family;
+    bool practiceStarted = false;
     engine::Size frameSize{0, 0};
     double lastFrameMs = -1;
     double carryMs = 0;

@@ -10,12 +10,27 @@ var RekenHistoryStore = (function() {
   var KEEP = 200000;
   var STORES = ['answers', 'level_exits'];
   var writable = null;
+  // The child whose history is read and written: '' for the one kept before there were children.
+  var childName = '';
+
+  function useName(name) {
+    if (name !== childName) {
+      childName = name || '';
+      writable = null;
+    }
+  }
+
+  // A child's history keeps its replacement's name under a key of its own.
+  function nameKey() {
+    return childName ? NAME_KEY + '.' + childName : NAME_KEY;
+  }
 
   function storedName() {
+    var fallback = childName || DEFAULT_NAME;
     try {
-      return window.localStorage.getItem(NAME_KEY) || DEFAULT_NAME;
+      return window.localStorage.getItem(nameKey()) || fallback;
     } catch (e) {
-      return DEFAULT_NAME;
+      return fallback;
     }
   }
 
@@ -66,11 +81,11 @@ var RekenHistoryStore = (function() {
     if (!writable) {
       var name = storedName();
       writable = open(name, true).catch(function(error) {
-        var fresh = DEFAULT_NAME + '-' + Date.now();
+        var fresh = (childName || DEFAULT_NAME) + '-' + Date.now();
         console.warn('History: the database ' + name + ' cannot be used (' + error +
                      '); kept aside, a new history starts as ' + fresh);
         try {
-          window.localStorage.setItem(NAME_KEY, fresh);
+          window.localStorage.setItem(nameKey(), fresh);
         } catch (e) {
           // without local storage the new name holds for this page only
         }
@@ -139,5 +154,5 @@ var RekenHistoryStore = (function() {
     return lines.join('\n');
   }
 
-  return {add: add, readAll: readAll, toLines: toLines, KEEP: KEEP};
+  return {add: add, readAll: readAll, toLines: toLines, useName: useName, KEEP: KEEP};
 })();

@@ -357,7 +357,7 @@ mergeInto(LibraryManager.library, {
       var names = {
         Enter: 'Return', NumpadEnter: 'Keypad Enter', Backspace: 'Backspace', Delete: 'Delete',
         Escape: 'Escape', ArrowUp: 'Up', ArrowDown: 'Down', ArrowLeft: 'Left',
-        ArrowRight: 'Right', PageUp: 'PageUp', PageDown: 'PageDown',
+        ArrowRight: 'Right', PageUp: 'PageUp', PageDown: 'PageDown', BrowserBack: 'AC Back',
       };
       return names[code] || (code ? '' : names[event.key] || '');
     }
@@ -451,5 +451,34 @@ mergeInto(LibraryManager.library, {
     }
     RekenHistoryStore.add('level_exits', {left_at: leftAt, utc_offset_minutes: offset, level: level, answered: answered});
     return 1;
+  },
+
+  // The children (web/children-store.js, prepended to game.js) as "id<TAB>name" lines,
+  // malloc'd. A list that cannot be read (local storage disabled, the item damaged) reads as
+  // none: the game plays as the child who played before there were names.
+  rekenChildrenList: function() {
+    var lines = '';
+    try {
+      if (typeof RekenChildrenStore !== 'undefined') {
+        RekenChildrenStore.list().forEach(function(child) {
+          lines += child.id + '\t' + child.name + '\n';
+        });
+      }
+    } catch (e) {
+      console.warn('Children: ' + e.message + '; playing as the first child');
+      lines = '';
+    }
+    var size = lengthBytesUTF8(lines) + 1;
+    var buffer = _malloc(size);
+    stringToUTF8(lines, buffer, size);
+    return buffer;
+  },
+
+  // The history written from now on is the child's (its number; 0 the one kept before there
+  // were children).
+  rekenHistoryUseChild: function(id) {
+    if (typeof RekenHistoryStore !== 'undefined' && typeof RekenChildrenStore !== 'undefined') {
+      RekenHistoryStore.useName(RekenChildrenStore.historyNameOf(id));
+    }
   },
 });

@@ -14,7 +14,7 @@ bool KeyEvent::isKnownName(const std::string& keyName) {
         return true;
     }
     for (const char* known : {RETURN, KEYPAD_ENTER, BACKSPACE, DELETE, ESCAPE, UP, DOWN, LEFT,
-                              RIGHT, PAGE_UP, PAGE_DOWN}) {
+                              RIGHT, PAGE_UP, PAGE_DOWN, BACK}) {
         if (keyName == known) {
             return true;
         }

@@ -6,8 +6,8 @@ namespace engine {
 
 // A key and what it is doing. The engine names keys as SDL does: "0".."9", "Keypad 0".."Keypad 9",
 // "Return", "Keypad Enter", "Backspace", "Delete", "Escape", "Up", "Down", "Left", "Right",
-// "PageUp", "PageDown". Hosts translate their platform's keys into these names; no other key
-// reaches the game.
+// "PageUp", "PageDown", "AC Back" (a phone's back key). Hosts translate their platform's keys into
+// these names; no other key reaches the game.
 class KeyEvent {
 public:
     // Repeat: the platform's auto-repeat of a key held down.
@@ -24,6 +24,7 @@ public:
     static constexpr const char* RIGHT = "Right";
     static constexpr const char* PAGE_UP = "PageUp";
     static constexpr const char* PAGE_DOWN = "PageDown";
+    static constexpr const char* BACK = "AC Back";
 
     KeyEvent(std::string keyName, Phase keyPhase) : name(std::move(keyName)), phase(keyPhase) {}
 

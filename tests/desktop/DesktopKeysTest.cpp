@@ -21,7 +21,7 @@ TEST(DesktopKeysTest, TheGamesKeysReachTheMappingUnderNamesItKnows) {
     std::vector<SDL_Scancode> keys = {
         SDL_SCANCODE_RETURN, SDL_SCANCODE_KP_ENTER, SDL_SCANCODE_BACKSPACE, SDL_SCANCODE_DELETE,
         SDL_SCANCODE_ESCAPE, SDL_SCANCODE_UP,       SDL_SCANCODE_DOWN,      SDL_SCANCODE_LEFT,
-        SDL_SCANCODE_RIGHT,  SDL_SCANCODE_PAGEUP,   SDL_SCANCODE_PAGEDOWN,
+        SDL_SCANCODE_RIGHT,  SDL_SCANCODE_PAGEUP,   SDL_SCANCODE_PAGEDOWN,  SDL_SCANCODE_AC_BACK,
     };
     for (int i = 0; i < 10; ++i) {
         keys.push_back(static_cast<SDL_Scancode>(SDL_SCANCODE_1 + i)); // 1..9, then 0

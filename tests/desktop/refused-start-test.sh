@@ -61,7 +61,6 @@ $locked_case
 --script $work/missing.txt --data-dir $work/data|2|cannot read the script $work/missing.txt
 --log $work/folder --data-dir $work/data|1|cannot write the log file $work/folder
 --bogus|2|unknown option --bogus
---data-dir $work/family|2|rekeneiland: several children: choose one with --child NAME
 --data-dir $work/family --child Zoe|2|rekeneiland: there is no child named Zoe
 --data-dir $work/family --add-child a/b|2|rekeneiland: a name cannot hold a slash
 --data-dir $work/family --add-child bram|2|rekeneiland: there is already a child named Bram

@@ -115,6 +115,16 @@ TEST_F(HeadlessChildrenTest, TwoChildrenPlayInTurnWithTheirOwnProgressAndHistory
     const HostRun report = run("--child Anna --report '" + dir + "/anna.html'");
     ASSERT_EQ(report.status, 0) << report.err;
     EXPECT_TRUE(fs::exists(dir + "/anna.html"));
+    // No child named: the family page, linking each child's own report written beside it.
+    const HostRun family = run("--lang es --report '" + dir + "/family.html'");
+    ASSERT_EQ(family.status, 0) << family.err;
+    const std::string page = readFile(dir + "/family.html");
+    EXPECT_NE(page.find("<html lang=\"es\">"), std::string::npos);
+    EXPECT_NE(page.find("<th scope=\"row\">Anna</th><td>4</td><td>100%</td>"), std::string::npos)
+        << page;
+    EXPECT_NE(page.find("<th scope=\"row\">Bram José</th><td>2</td>"), std::string::npos);
+    EXPECT_NE(page.find("href=\"family-child-2.html\""), std::string::npos);
+    EXPECT_NE(readFile(dir + "/family-child-1.html").find("reken-report-data"), std::string::npos);
 
     ASSERT_EQ(run("--rename-child 'Bram José' Bas").status, 0);
     const HostRun removed = run("--remove-child bas");
@@ -133,6 +143,7 @@ TEST_F(HeadlessChildrenTest, WhatCannotBeDoneIsOneLineAndStatusTwo) {
         std::string line;
     } cases[] = {
         {"--autoplay 1", "headless: several children: choose one with --child NAME\n"},
+        {"--monkey 10", "headless: several children: choose one with --child NAME\n"},
         {"--autoplay 1 --child Zoe",
          "headless: there is no child named Zoe (--children lists them)\n"},
         {"--add-child ''", "headless: a name cannot be empty\n"},

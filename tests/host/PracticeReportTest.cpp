@@ -181,8 +181,10 @@ TEST_F(PracticeReportTest, ThePageCarriesTheReportAndTheCsvSafely) {
     const std::size_t end = page.find("</script>", start);
     const std::string data = page.substr(start + opener.size(), end - start - opener.size());
     EXPECT_EQ(data.rfind("{\"report\":{\"generated\":\"2026-12-20\"", 0), 0u) << data.substr(0, 80);
-    EXPECT_NE(data.find("\"csv\":\"a,b\\r\\n\\u003c/script>\\u003cb>\\\"x\\\"\\r\\n\"}"),
-              std::string::npos)
+    EXPECT_NE(
+        data.find(
+            "\"csv\":\"a,b\\r\\n\\u003c/script>\\u003cb>\\\"x\\\"\\r\\n\",\"language\":\"en\"}"),
+        std::string::npos)
         << "the CSV cannot end the script element";
     EXPECT_NE(data.find("\"symbol\":\"x\",\"first\":8,\"second\":7,\"result\":56,\"attempts\":4,"
                         "\"wrong\":2,\"median\":4.00"),

@@ -15,10 +15,10 @@ const {SHOTS, collectErrors, findChromium} = require('./helpers.js');
 
 const FIXTURE_PROGRAM = process.env.REKEN_REPORT_FIXTURE;
 
-async function openFixturePage(run, viewport) {
+async function openFixturePage(run, viewport, language = 'en') {
   const folder = fs.mkdtempSync(path.join(os.tmpdir(), 'reken-report-'));
   const file = path.join(folder, 'report.html');
-  execFileSync(FIXTURE_PROGRAM, [file]);
+  execFileSync(FIXTURE_PROGRAM, [file, language]);
   const browser = await chromium.launch({executablePath: findChromium(), args: ['--disable-background-networking']});
   try {
     const page = await browser.newPage({viewport, acceptDownloads: true});
@@ -198,3 +198,37 @@ test('the report at 768 px keeps the levels before the facts', async () => {
     }
   }, {width: 768, height: 1024});
 });
+
+test('the report is in the device language, its html lang to match', async () => {
+  const cases = [
+    ['nl-NL', 'nl', 'Rekeneiland: oefenverslag', 'Tafels', 'antwoorden', 'Downloaden als CSV'],
+    ['es', 'es', 'Rekeneiland: informe de práctica', 'Tablas de multiplicar', 'respuestas', 'Descargar como CSV'],
+    ['de', 'en', 'Rekeneiland: practice report', 'Times tables', 'answers', 'Download as CSV'],
+  ];
+  for (const [code, lang, title, times, answers, download] of cases) {
+    await openFixturePage(async (page) => {
+      const shown = await page.evaluate(() => ({
+        lang: document.documentElement.lang,
+        title: document.querySelector('h1').textContent,
+        times: document.querySelector('figure[data-operation="multiplication"] h3').textContent,
+        totals: document.getElementById('totals').textContent,
+        download: document.getElementById('download').textContent,
+        summary: document.getElementById('summary').textContent,
+      }));
+      assert.equal(shown.lang, lang, code);
+      assert.equal(shown.title, title, code);
+      assert.equal(shown.times, times, code);
+      assert.ok(shown.totals.includes(answers), `${code}: ${shown.totals}`);
+      assert.equal(shown.download, download, code);
+      assert.ok(!/\{\d\}/.test(shown.summary), `${code}: every figure filled in: ${shown.summary}`);
+    }, {width: 1000, height: 800}, code);
+  }
+  const written = fs.readFileSync(execFixture('es'), 'utf8');
+  assert.ok(written.startsWith('<!doctype html>\n<html lang="es">'), 'the file itself says its language');
+});
+
+function execFixture(language) {
+  const file = path.join(fs.mkdtempSync(path.join(os.tmpdir(), 'reken-report-')), 'report.html');
+  execFileSync(FIXTURE_PROGRAM, [file, language]);
+  return file;
+}

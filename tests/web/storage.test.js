@@ -25,6 +25,9 @@ function valuesOf(text) {
 }
 
 const storedItem = (page) => page.evaluate((key) => localStorage.getItem(key), ITEM);
+// The items of the progress: the game services keep an item of their own beside them.
+const progressKeys = (page) =>
+  page.evaluate(() => Object.keys(localStorage).filter((key) => key.startsWith('rekeneiland.')));
 
 // Runs fn(arg) in a page of the site's origin where the game does not run (its script shown as
 // text), so that nothing saves over what is read or written there.
@@ -79,8 +82,7 @@ test('local storage holds each generation whole and survives full, disabled and 
         await page.reload();
         await page.waitForFunction(() => window.rekenReady === true, null, {timeout: READY_TIMEOUT_MS});
         assert.equal(valuesOf(await storedItem(page))['status.aantalkeergestart'], 2);
-        const keys = await page.evaluate(() => Object.keys(localStorage));
-        assert.deepEqual(keys, [ITEM]);
+        assert.deepEqual(await progressKeys(page), [ITEM]);
         assert.deepEqual(lines.filter((line) => /^(Settings|uncaught)/.test(line)), [], 'nothing to report');
       });
     });
@@ -171,7 +173,7 @@ test('local storage holds each generation whole and survives full, disabled and 
         assert.equal(values.highscore0, 250);
         assert.equal(values.starsperlevel0, 3);
         assert.equal(values.highscore5, undefined, 'a value that is not a number is skipped');
-        assert.deepEqual(await page.evaluate(() => Object.keys(localStorage)), [ITEM]);
+        assert.deepEqual(await progressKeys(page), [ITEM]);
         const player = await reachLevelSelection(page);
         const tile = await player.waitForSettled('level 2', levelTile(2));
         assert.equal(tile.image, 'levelschild.png', 'level 2 is still unlocked');

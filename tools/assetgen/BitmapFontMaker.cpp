@@ -16,11 +16,14 @@ constexpr int glyphSpacing = 2; // empty pixels between glyphs, so filtering nev
 
 // Printable ASCII on the first page, then on a page of their own the accented letters of
 // Latin-1 (for Dutch, Spanish and English names): every letter from U+00C0 to U+00FF but the
-// multiplication and division signs. The first page stays as it was before they were added.
+// multiplication and division signs, and the inverted marks a Spanish question or exclamation
+// opens with. The first page stays as it was before they were added.
 std::vector<int> characters() {
     std::vector<int> list;
     for (int c = firstChar; c <= lastChar; ++c)
         list.push_back(c);
+    list.push_back(0xA1);
+    list.push_back(0xBF);
     for (int c = 0xC0; c <= 0xFF; ++c) {
         if (c != 0xD7 && c != 0xF7)
             list.push_back(c);
