@@ -206,11 +206,15 @@ bool DesktopHost::start(std::string& error) {
         engine::logWarning("%s", warning.c_str());
     }
     config.languageCode = chooseLanguage();
-    std::unique_ptr<SqliteHistory> history = SqliteHistory::openForGame(childDir);
+    // A practice round reads the whole history at once; otherwise it is checked after launch.
+    std::unique_ptr<SqliteHistory> history = options.practice
+                                                 ? SqliteHistory::openForGame(childDir)
+                                                 : SqliteHistory::openForGameAfterLaunch(childDir);
     if (options.practice) {
         config.practiceFrom =
             history != nullptr ? history->answers() : std::vector<PracticeAnswer>{};
     }
+    historyToCheck = history.get();
     config.history = std::move(history);
     config.gameServices = std::make_unique<LocalGameServices>(childDir);
     AlsaMessages::sendToLog();
@@ -319,6 +323,9 @@ void DesktopHost::noticeFailedSave() {
 // How long the start took, for whoever measures it (scripts/bench reads this line).
 void DesktopHost::noteFirstFrame() {
     firstFrameShown = true;
+    if (historyToCheck != nullptr) {
+        historyToCheck->startCheck();
+    }
     const auto milliseconds = [](auto from, auto to) {
         return std::chrono::duration<double, std::milli>(to - from).count();
     };

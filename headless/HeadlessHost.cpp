@@ -68,11 +68,15 @@ bool HeadlessHost::start(std::string& error) {
     SaveWatch::resetCount();
     config.settings =
         std::make_unique<SaveWatch>(std::make_unique<engine::FileSettingsBackend>(childDir));
-    std::unique_ptr<SqliteHistory> history = SqliteHistory::openForGame(childDir);
+    // A practice round reads the whole history at once; otherwise it is checked after launch.
+    std::unique_ptr<SqliteHistory> history = options.practice
+                                                 ? SqliteHistory::openForGame(childDir)
+                                                 : SqliteHistory::openForGameAfterLaunch(childDir);
     if (options.practice) {
         config.practiceFrom =
             history != nullptr ? history->answers() : std::vector<PracticeAnswer>{};
     }
+    historyToCheck = history.get();
     config.history = std::move(history);
     config.gameServices = std::make_unique<LocalGameServices>(childDir);
     config.languageCode = options.language;
@@ -82,6 +86,9 @@ bool HeadlessHost::start(std::string& error) {
         return false;
     }
     started = true;
+    if (historyToCheck != nullptr) {
+        historyToCheck->startCheck(); // the launch made the first frame
+    }
     return true;
 }
 
@@ -90,6 +97,11 @@ bool HeadlessHost::progressKept() const {
 }
 
 void HeadlessHost::advanceFrames(int frames) {
+    if (historyToCheck != nullptr) {
+        // Scripted runs stay deterministic: the check ends before the first tick after launch.
+        historyToCheck->finishCheck();
+        historyToCheck = nullptr;
+    }
     engine::SceneManager& manager = engine::SceneManager::getInstance();
     for (int i = 0; i < frames; ++i) {
         manager.tick(FRAME_SECONDS);

@@ -199,7 +199,19 @@ struct SqliteHistory::Check {
 SqliteHistory::SqliteHistory(std::int64_t keepAnswers) : keep(keepAnswers) {}
 
 SqliteHistory::~SqliteHistory() {
+    finishCheck();
     close();
+}
+
+// The worker's lines wait for the game thread, which owns the log.
+void SqliteHistory::say(bool warning, const std::string& line) {
+    if (onWorker) {
+        heldLog.emplace_back(warning, line);
+    } else if (warning) {
+        engine::logWarning("%s", line.c_str());
+    } else {
+        engine::log("%s", line.c_str());
+    }
 }
 
 std::string SqliteHistory::pathIn(const std::string& folder) {
@@ -267,7 +279,7 @@ SqliteHistory::Check SqliteHistory::checkForWriting() {
     if (version == "1") {
         check = runSchemaStep(MIGRATE_FROM_1, "cannot bring schema version 1 to 2");
         if (check.kind == Check::Usable) {
-            engine::log("History: brought from schema version 1 to 2");
+            say(false, "History: brought from schema version 1 to 2");
         }
         return check;
     }
@@ -365,8 +377,8 @@ bool SqliteHistory::keepAside(const std::string& path, const std::string& why, s
     }
     syncFolderOf(path);
     keptAside = aside;
-    engine::logWarning("History: %s cannot be used (%s); kept aside as %s, a new history starts",
-                       path.c_str(), why.c_str(), aside.c_str());
+    say(true, "History: " + path + " cannot be used (" + why + "); kept aside as " + aside +
+                  ", a new history starts");
     return true;
 }
 
@@ -423,6 +435,72 @@ std::unique_ptr<SqliteHistory> SqliteHistory::openForGame(const std::string& fol
         return nullptr;
     }
     return history;
+}
+
+std::unique_ptr<SqliteHistory> SqliteHistory::openForGameAfterLaunch(const std::string& folder,
+                                                                     FreeSpace freeSpace) {
+    auto history = std::make_unique<SqliteHistory>();
+    history->folder = folder;
+    history->freeSpace = std::move(freeSpace);
+    history->state = State::Checking;
+    history->checkPending = true;
+    return history;
+}
+
+void SqliteHistory::startCheck() {
+    if (checkPending && !checker.joinable() && !checked.load()) {
+        checker = std::thread([this] { checkOnWorker(); });
+    }
+}
+
+// Runs alone on the worker: the game thread touches nothing of the connection until it ends.
+void SqliteHistory::checkOnWorker() {
+    onWorker = true;
+    const std::optional<std::uint64_t> free = freeSpace ? freeSpace(folder) : std::nullopt;
+    roomLacking = free && *free < FREE_SPACE_RESERVE;
+    if (!roomLacking && !open(folder, checkError) && checkError.empty()) {
+        checkError = "cannot open the history " + pathIn(folder);
+    }
+    onWorker = false;
+    checked.store(true);
+}
+
+// Once the check is done: its lines logged, its outcome taken, the waiting records written.
+bool SqliteHistory::checkFinished() {
+    if (!checked.load()) {
+        return false;
+    }
+    if (checker.joinable()) {
+        checker.join();
+    }
+    checkPending = false;
+    for (const auto& [warning, line] : heldLog) {
+        say(warning, line);
+    }
+    heldLog.clear();
+    if (roomLacking) {
+        state = State::WaitingForRoom;
+    } else if (state != State::Open) {
+        engine::logWarning("History: %s; answers are not recorded this run", checkError.c_str());
+        state = State::Off;
+    }
+    std::vector<Record> held = std::move(waiting);
+    waiting.clear();
+    for (const Record& record : held) {
+        recordNow(record);
+    }
+    return true;
+}
+
+void SqliteHistory::finishCheck() {
+    if (!checkPending) {
+        return;
+    }
+    startCheck();
+    if (checker.joinable()) {
+        checker.join();
+    }
+    checkFinished();
 }
 
 bool SqliteHistory::openForReading(const std::string& dataFolder, std::string& error) {
@@ -552,7 +630,27 @@ bool SqliteHistory::runInTransaction(sqlite3_stmt* insert) {
     return false;
 }
 
-bool SqliteHistory::recordAnswer(const PracticeAnswer& a) {
+bool SqliteHistory::recordAnswer(const PracticeAnswer& answer) {
+    return recordNow(answer);
+}
+
+bool SqliteHistory::recordExit(const LevelExit& exit) {
+    return recordNow(exit);
+}
+
+// Held while the check runs (true: it is kept for it), else written now.
+bool SqliteHistory::recordNow(const Record& record) {
+    if (checkPending && !checkFinished()) {
+        waiting.push_back(record);
+        return true;
+    }
+    if (const auto* answer = std::get_if<PracticeAnswer>(&record)) {
+        return writeAnswer(*answer);
+    }
+    return writeExit(std::get<LevelExit>(record));
+}
+
+bool SqliteHistory::writeAnswer(const PracticeAnswer& a) {
     const char* operation = LevelCatalogue::operationName(a.operation);
     if (operation == nullptr || !readyToWrite()) {
         return false;
@@ -574,7 +672,7 @@ bool SqliteHistory::recordAnswer(const PracticeAnswer& a) {
     return runInTransaction(s);
 }
 
-bool SqliteHistory::recordExit(const LevelExit& e) {
+bool SqliteHistory::writeExit(const LevelExit& e) {
     if (!readyToWrite()) {
         return false;
     }

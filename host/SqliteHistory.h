@@ -1,10 +1,13 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
+#include <thread>
+#include <variant>
 #include <vector>
 
 #include "game/PracticeHistoryBackend.h"
@@ -45,6 +48,14 @@ public:
     // With too little free space it opens once there is room.
     static std::unique_ptr<SqliteHistory> openForGame(const std::string& folder,
                                                       FreeSpace freeSpace = systemFreeSpace);
+    // The same without touching the file on the launch path: startCheck() (after the first
+    // frame) opens and checks it on a worker; records given meanwhile wait in memory and are
+    // then written, or dropped by the same rules as openForGame's.
+    static std::unique_ptr<SqliteHistory>
+    openForGameAfterLaunch(const std::string& folder, FreeSpace freeSpace = systemFreeSpace);
+    void startCheck();
+    // Waits for the check and writes what waited for it; nothing when there was no check.
+    void finishCheck();
     // Opens an existing history to read while the game may be writing it; nothing is created,
     // moved or left behind, and no write permission is needed. A missing history reads as empty.
     bool openForReading(const std::string& folder, std::string& error);
@@ -65,7 +76,8 @@ public:
     static std::optional<std::uint64_t> systemFreeSpace(const std::string& folder);
 
 private:
-    enum class State { WaitingForRoom, Open, Off };
+    enum class State { Checking, WaitingForRoom, Open, Off };
+    using Record = std::variant<PracticeAnswer, LevelExit>;
     struct Check; // what the start-up check found
 
     bool openFile(const std::string& path, int flags, std::string& error);
@@ -80,6 +92,12 @@ private:
     bool runInTransaction(sqlite3_stmt* insert);
     void stopRecording(const std::string& why);
     void close();
+    void checkOnWorker();
+    bool checkFinished();
+    void say(bool warning, const std::string& line);
+    bool recordNow(const Record& record);
+    bool writeAnswer(const PracticeAnswer& answer);
+    bool writeExit(const LevelExit& exit);
 
     std::int64_t keep;
     std::string folder;
@@ -93,4 +111,14 @@ private:
     sqlite3_stmt* trimExits = nullptr;
     std::string keptAside;
     bool readsVersion1 = false;
+    // The check after launch: its thread, its outcome, what it would have logged (the log is the
+    // game thread's) and the records waiting for it.
+    std::thread checker;
+    std::atomic<bool> checked{false};
+    bool checkPending = false; // the game thread's: records wait for the check
+    bool onWorker = false;
+    bool roomLacking = false;
+    std::string checkError;
+    std::vector<std::pair<bool, std::string>> heldLog;
+    std::vector<Record> waiting;
 };
