@@ -254,6 +254,10 @@ void DesktopHost::run() {
 }
 
 void DesktopHost::frame() {
+    // Answers given during the history's check go in as soon as it is done.
+    if (firstFrameShown && historyToCheck != nullptr && historyToCheck->takeCheckOutcome()) {
+        historyToCheck = nullptr;
+    }
     engine::SceneManager::getInstance().tick(FRAME_SECONDS);
     ++framesTicked;
     // A frame that would show what the window shows already is neither drawn nor swapped.

@@ -492,6 +492,10 @@ bool SqliteHistory::checkFinished() {
     return true;
 }
 
+bool SqliteHistory::takeCheckOutcome() {
+    return !checkPending || checkFinished();
+}
+
 void SqliteHistory::finishCheck() {
     if (!checkPending) {
         return;

@@ -54,6 +54,8 @@ public:
     static std::unique_ptr<SqliteHistory>
     openForGameAfterLaunch(const std::string& folder, FreeSpace freeSpace = systemFreeSpace);
     void startCheck();
+    // Without waiting: once the check is done, writes what waited for it; true from then on.
+    bool takeCheckOutcome();
     // Waits for the check and writes what waited for it; nothing when there was no check.
     void finishCheck();
     // Opens an existing history to read while the game may be writing it; nothing is created,

@@ -10,6 +10,7 @@
 #include <sstream>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 #include "SmallDisk.h"
@@ -602,7 +603,9 @@ TEST_F(SqliteHistoryTest, AfterLaunchTheCheckDecidesWhatTheWaitingAnswersBecome)
             }
             history->startCheck();
             EXPECT_TRUE(history->recordAnswer(answerNumber(11)));
-            history->finishCheck();
+            while (!history->takeCheckOutcome()) {
+                std::this_thread::yield();
+            }
             history->recordAnswer(answerNumber(12));
             EXPECT_EQ(history->keptAsidePath().empty(), !c.keptAside);
         }
