@@ -99,7 +99,7 @@ bool HeadlessHost::progressKept() const {
 void HeadlessHost::advanceFrames(int frames) {
     if (historyToCheck != nullptr) {
         // Scripted runs stay deterministic: the check ends before the first tick after launch.
-        historyToCheck->finishCheck();
+        historyToCheck->flush(true);
         historyToCheck = nullptr;
     }
     engine::SceneManager& manager = engine::SceneManager::getInstance();

@@ -1,9 +1,11 @@
 #pragma once
 
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <thread>
@@ -48,16 +50,21 @@ public:
     // With too little free space it opens once there is room.
     static std::unique_ptr<SqliteHistory> openForGame(const std::string& folder,
                                                       FreeSpace freeSpace = systemFreeSpace);
-    // The same without touching the file on the launch path: startCheck() (after the first
-    // frame) opens and checks it on a worker; records given meanwhile wait in memory and are
-    // then written, or dropped by the same rules as openForGame's.
+    // The same without touching the file on the launch path, written by a thread of its own:
+    // startCheck() (after the first frame) starts it, it opens and checks the file, then commits
+    // what the game hands over in groups, at most every COMMIT_WINDOW_MS or at a flush. Records
+    // given before the check wait for it and are then written, or dropped by the same rules as
+    // openForGame's.
     static std::unique_ptr<SqliteHistory>
     openForGameAfterLaunch(const std::string& folder, FreeSpace freeSpace = systemFreeSpace);
+    static constexpr int COMMIT_WINDOW_MS = 100;
     void startCheck();
-    // Without waiting: once the check is done, writes what waited for it; true from then on.
+    // Logs what the writer said; true once the check is done.
     bool takeCheckOutcome();
-    // Waits for the check and writes what waited for it; nothing when there was no check.
+    // Waits until every record handed over is committed (or dropped), then stops the writer.
     void finishCheck();
+    // Commits what was handed over now; waiting for it when asked.
+    void flush(bool wait) override;
     // Opens an existing history to read while the game may be writing it; nothing is created,
     // moved or left behind, and no write permission is needed. A missing history reads as empty.
     bool openForReading(const std::string& folder, std::string& error);
@@ -91,15 +98,16 @@ private:
     bool keepAside(const std::string& path, const std::string& why, std::string& error);
     bool hasRoom();
     bool readyToWrite();
-    bool runInTransaction(sqlite3_stmt* insert);
+    bool runInTransaction(const std::vector<Record>& records);
     void stopRecording(const std::string& why);
     void close();
+    void writeOnWorker();
     void checkOnWorker();
-    bool checkFinished();
     void say(bool warning, const std::string& line);
+    void logWhatTheWriterSaid();
+    bool write(const std::vector<Record>& records);
+    bool insert(const Record& record);
     bool recordNow(const Record& record);
-    bool writeAnswer(const PracticeAnswer& answer);
-    bool writeExit(const LevelExit& exit);
 
     std::int64_t keep;
     std::string folder;
@@ -113,14 +121,18 @@ private:
     sqlite3_stmt* trimExits = nullptr;
     std::string keptAside;
     bool readsVersion1 = false;
-    // The check after launch: its thread, its outcome, what it would have logged (the log is the
-    // game thread's) and the records waiting for it.
-    std::thread checker;
+    // The writer: its thread and what it shares with the game thread under the lock (the
+    // records handed over, flush requests, what it would have logged: the log is the game
+    // thread's). The connection is the writer's alone while it runs.
+    bool asynchronous = false;
+    std::thread writer;
+    std::mutex lock;
+    std::condition_variable wake;
+    std::vector<Record> handedOver;
+    std::uint64_t flushesAsked = 0;
+    std::uint64_t flushesDone = 0;
+    bool quitting = false;
     std::atomic<bool> checked{false};
-    bool checkPending = false; // the game thread's: records wait for the check
     bool onWorker = false;
-    bool roomLacking = false;
-    std::string checkError;
     std::vector<std::pair<bool, std::string>> heldLog;
-    std::vector<Record> waiting;
 };
