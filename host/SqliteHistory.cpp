@@ -204,15 +204,26 @@ SqliteHistory::~SqliteHistory() {
     close();
 }
 
-// The writer's lines wait for the game thread, which owns the log.
-void SqliteHistory::say(bool warning, const std::string& line) {
-    if (onWorker) {
-        std::lock_guard<std::mutex> held(lock);
-        heldLog.emplace_back(warning, line);
-    } else if (warning) {
+namespace {
+
+void logLine(bool warning, const std::string& line) {
+    if (warning) {
         engine::logWarning("%s", line.c_str());
     } else {
         engine::log("%s", line.c_str());
+    }
+}
+
+} // namespace
+
+// The writer's lines (all a history written by a thread of its own says) wait for the game
+// thread, which owns the log.
+void SqliteHistory::say(bool warning, const std::string& line) {
+    if (asynchronous) {
+        std::lock_guard<std::mutex> held(lock);
+        heldLog.emplace_back(warning, line);
+    } else {
+        logLine(warning, line);
     }
 }
 
@@ -223,7 +234,7 @@ void SqliteHistory::logWhatTheWriterSaid() {
         lines.swap(heldLog);
     }
     for (const auto& [warning, line] : lines) {
-        say(warning, line);
+        logLine(warning, line);
     }
 }
 
@@ -483,7 +494,6 @@ void SqliteHistory::checkOnWorker() {
 
 // A group is taken when the window since the last commit is over, or at once for a flush.
 void SqliteHistory::writeOnWorker() {
-    onWorker = true;
     checkOnWorker();
     checked.store(true);
     std::unique_lock<std::mutex> held(lock);
@@ -509,7 +519,6 @@ void SqliteHistory::writeOnWorker() {
             break;
         }
     }
-    onWorker = false;
 }
 
 bool SqliteHistory::takeCheckOutcome() {

@@ -133,6 +133,5 @@ private:
     std::uint64_t flushesDone = 0;
     bool quitting = false;
     std::atomic<bool> checked{false};
-    bool onWorker = false;
     std::vector<std::pair<bool, std::string>> heldLog;
 };

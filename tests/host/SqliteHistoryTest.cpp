@@ -630,3 +630,52 @@ TEST_F(SqliteHistoryTest, AHistoryNeverCheckedIsCheckedAndWrittenWhenItCloses) {
     EXPECT_EQ(reader.answers().size(), 1u);
     EXPECT_EQ(reader.exits().size(), 1u);
 }
+
+// The writer commits what it was handed at a flush, whenever the flush comes, and says why it
+// stops once, on the game thread.
+TEST_F(SqliteHistoryTest, TheWriterCommitsWhatWasHandedOverByEveryFlush) {
+    struct Case {
+        const char* what;
+        bool startFirst;
+        int answers;
+    };
+    const Case cases[] = {
+        {"a flush before the first frame", false, 3},
+        {"a flush after it", true, 1},
+        {"many answers in one window", true, 250},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove_all(dir);
+        std::filesystem::create_directories(dir);
+        auto history = SqliteHistory::openForGameAfterLaunch(dir);
+        if (c.startFirst) {
+            history->startCheck();
+        }
+        for (int n = 0; n < c.answers; ++n) {
+            EXPECT_TRUE(history->recordAnswer(answerNumber(n)));
+        }
+        EXPECT_TRUE(history->recordExit({1766500009000, 60, 14, 4}));
+        history->flush(true);
+        EXPECT_EQ(answersIn(dir), static_cast<std::size_t>(c.answers));
+        SqliteHistory reader;
+        std::string error;
+        ASSERT_TRUE(reader.openForReading(dir, error)) << error;
+        EXPECT_EQ(reader.exits().size(), 1u);
+        EXPECT_TRUE(history->recordAnswer(answerNumber(c.answers)));
+        history.reset();
+        EXPECT_EQ(answersIn(dir), static_cast<std::size_t>(c.answers) + 1) << "written at quit";
+        EXPECT_TRUE(warnings.empty());
+    }
+    auto history = SqliteHistory::openForGameAfterLaunch(dir);
+    history->startCheck();
+    history->flush(true);
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directory(dir);
+    for (int n = 0; n < 5; ++n) {
+        history->recordAnswer(answerNumber(n));
+        history->flush(true);
+    }
+    EXPECT_EQ(warningsWith("moved or deleted"), 1);
+    EXPECT_EQ(warnings.size(), 1u);
+}
