@@ -2,6 +2,6 @@
 #   cmake -DINPUT=report.html -DOUTPUT=site/report.html -P SiteReportPage.cmake
 file(READ "${INPUT}" page)
 string(REPLACE "<!--REKEN_SITE_SCRIPTS-->"
-  "<script src=\"history-store.js\"></script>\n<script src=\"report.js\"></script>\n<script src=\"report-site.js\"></script>"
+  "<script defer src=\"history-store.js\"></script>\n<script defer src=\"report.js\"></script>\n<script defer src=\"report-site.js\"></script>"
   page "${page}")
 file(WRITE "${OUTPUT}" "${page}")

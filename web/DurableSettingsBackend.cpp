@@ -37,11 +37,19 @@ bool DurableSettingsBackend::save(const std::map<std::string, int>& values) {
     const bool durable =
         rekenDurableSave(itemKey.c_str(), engine::FileSettingsBackend::serialize(values).c_str()) !=
         0;
-    static bool warned = false;
-    if (!durable && !warned) {
-        warned = true;
-        engine::logWarning(
-            "Settings: IndexedDB refused the save; the progress may not survive a crash");
+    // Said once each: where the progress went when one of the two stores refused it.
+    static bool warnedDurable = false;
+    static bool warnedKept = false;
+    if (!kept && !durable) {
+        engine::logError("Settings: neither local storage nor IndexedDB took the progress; it is "
+                         "not saved");
+    } else if (!durable && !warnedDurable) {
+        warnedDurable = true;
+        engine::logWarning("Settings: IndexedDB refused the save; the progress is saved in local "
+                           "storage only and may not survive a crash");
+    } else if (!kept && !warnedKept) {
+        warnedKept = true;
+        engine::logWarning("Settings: the progress is saved in IndexedDB only");
     }
     return kept || durable;
 }

@@ -193,7 +193,8 @@ std::map<std::string, int> LocalStorageSettingsBackend::load() {
 
 bool LocalStorageSettingsBackend::save(const std::map<std::string, int>& values) {
     if (savingDisabled) {
-        engine::logError("Settings: not saved, local storage cannot be used");
+        engine::logWarning(
+            "Settings: local storage cannot be used; its copy of the progress is not updated");
         return false;
     }
     const std::string text = engine::FileSettingsBackend::serialize(values);
@@ -201,10 +202,12 @@ bool LocalStorageSettingsBackend::save(const std::map<std::string, int>& values)
     case Done:
         break;
     case Full:
-        engine::logError("Settings: local storage is full; the progress is not saved");
+        engine::logWarning(
+            "Settings: local storage is full; its copy of the progress is not updated");
         return false;
     default:
-        engine::logError("Settings: local storage refused the save");
+        engine::logWarning(
+            "Settings: local storage refused the save; its copy of the progress is not updated");
         return false;
     }
     // Only now that every value is in the one item may the old items go.

@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
 """Writes the service worker of one build: the template with the build's cache name (a hash of
-every file's name and content) and each file's Subresource Integrity hash, and the list of the
+every file's name and content) and each file's Subresource Integrity hash and size, and the list of the
 files a static host needs.
 
     write_service_worker.py TEMPLATE SITE_DIR OUT_WORKER OUT_LIST PRECACHED... -- ON_DEMAND...
@@ -27,15 +27,18 @@ def main(args):
     precached, on_demand = args[4:split], args[split + 1:]
     site = pathlib.Path(site)
     hashes = {}
+    sizes = {}
     build = hashlib.sha256()
     for name in sorted(precached + on_demand):
         data = (site / name).read_bytes()
         hashes[name] = integrity(data)
+        sizes[name] = len(data)
         build.update(f"{name}\n{hashes[name]}\n".encode())
     text = pathlib.Path(template).read_text()
     for key, value in {
         "@BUILD@": json.dumps(build.hexdigest()[:16]),
         "@INTEGRITY@": json.dumps(hashes, indent=2, sort_keys=True),
+        "@SIZES@": json.dumps(sizes, indent=2, sort_keys=True),
         "@PRECACHED@": json.dumps(precached),
     }.items():
         if key not in text:

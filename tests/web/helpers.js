@@ -328,6 +328,26 @@ async function servePlainStatic(folder) {
   };
 }
 
+// The bundle on npm's `serve` as it comes: clean URLs (index.html and report.html redirected to
+// the folder and to report, the folder's address without its slash answered as it is), gzip on
+// the fly. Served from `folder` on a free loopback port; resolves to {url, close()}.
+async function serveCleanUrls(folder) {
+  const program = path.join(__dirname, 'node_modules', '.bin', 'serve');
+  const server = spawn(program, ['--no-clipboard', '--no-port-switching', '-l', 'tcp://127.0.0.1:0', folder],
+    {stdio: ['ignore', 'pipe', 'pipe'], env: {...process.env, NO_UPDATE_CHECK: '1'}});
+  server.stderr.resume();
+  const [, port] = await waitForLine(server, server.stdout, /Accepting connections at http:\/\/127\.0\.0\.1:(\d+)/,
+    'serve');
+  server.stdout.resume();
+  return {
+    url: `http://127.0.0.1:${port}/`,
+    close: async () => {
+      server.kill('SIGTERM');
+      await untilExit(server);
+    },
+  };
+}
+
 // A Chromium of our own on a profile folder, reached over the DevTools protocol, so that the
 // test can kill it as a crash would. Resolves to {browser, kill(), close()}.
 async function startChromiumProcess(profile, extraArgs = []) {
@@ -364,6 +384,47 @@ function cdpTapper(session) {
   };
 }
 
+function bundleFiles(folder) {
+  const found = [];
+  const walk = (dir, prefix) => {
+    for (const entry of fs.readdirSync(dir, {withFileTypes: true})) {
+      if (entry.isDirectory()) {
+        walk(path.join(dir, entry.name), prefix + entry.name + '/');
+      } else {
+        found.push(prefix + entry.name);
+      }
+    }
+  };
+  walk(folder, '');
+  return found.sort();
+}
+
+// The files of the bundle the game itself uses (not the notes for the person hosting it, nor the
+// compressed copies a host may send in their place).
+function servedFiles(folder) {
+  return bundleFiles(folder).filter((name) => name !== 'README.txt' && !/\.(gz|br)$/.test(name));
+}
+
+const WORKER_TEMPLATE = path.join(__dirname, '..', '..', 'web', 'service-worker.js.in');
+const WORKER_WRITER = path.join(__dirname, '..', '..', 'web', 'write_service_worker.py');
+
+// A new build as a later package-web writes it: the same files, with game.js and index.html
+// each saying they are build `mark` (window.rekenBuildMark, window.rekenPageMark), and the
+// service worker written for them. The compressed copies are left out.
+function writeBuild(from, to, mark) {
+  fs.rmSync(to, {recursive: true, force: true});
+  fs.cpSync(from, to, {recursive: true, filter: (source) => !/\.(gz|br)$/.test(source)});
+  fs.appendFileSync(path.join(to, 'game.js'), `\n;window.rekenBuildMark = '${mark}';\n`);
+  fs.appendFileSync(path.join(to, 'index.html'), `<script>window.rekenPageMark = '${mark}';</script>\n`);
+  // The same files fetched at install as in the build it follows.
+  const worker = fs.readFileSync(path.join(from, 'service-worker.js'), 'utf8');
+  const precached = JSON.parse(/^const PRECACHED = (.*);$/m.exec(worker)[1]);
+  const files = servedFiles(to).filter((name) => name !== 'service-worker.js');
+  const onDemand = files.filter((name) => !precached.includes(name));
+  execFileSync('python3', [WORKER_WRITER, WORKER_TEMPLATE, to, 'service-worker.js', path.join(to, '..', 'files.txt'),
+    ...precached, '--', ...onDemand]);
+}
+
 function temporaryFolder(name) {
   return fs.mkdtempSync(path.join(os.tmpdir(), `reken-${name}-`));
 }
@@ -392,5 +453,6 @@ module.exports = {
   SITE, SHOTS, DESIGN, READY_TIMEOUT_MS, STEP_TIMEOUT_MS,
   allNodes, screenOf, Player, imageNode, levelTile, onScreen, withBrowser, collectErrors, answerLevel, tileSummary,
   durableValue, gameTags, solve, playLayer, childByTag,
-  findChromium, QUIET_FLAGS, CHROMIUM_FLAGS, servePlainStatic, startChromiumProcess, cdpTapper, temporaryFolder,
+  findChromium, QUIET_FLAGS, CHROMIUM_FLAGS, servePlainStatic, serveCleanUrls, startChromiumProcess, cdpTapper, temporaryFolder,
+  servedFiles, writeBuild,
 };

@@ -6,42 +6,19 @@
 // REKEN_WEB_BUNDLE: the folder scripts/package-web wrote (rekeneiland-web). Its parent is served.
 
 const assert = require('node:assert/strict');
-const {execFileSync} = require('node:child_process');
 const fs = require('node:fs');
 const path = require('node:path');
 const test = require('node:test');
 const {chromium} = require('playwright-core');
 const {
   READY_TIMEOUT_MS, STEP_TIMEOUT_MS, Player, imageNode, levelTile, onScreen, collectErrors, answerLevel, screenOf,
-  findChromium, QUIET_FLAGS, servePlainStatic, temporaryFolder,
+  findChromium, QUIET_FLAGS, servePlainStatic, temporaryFolder, servedFiles, writeBuild,
 } = require('./helpers.js');
-const {touchLockdown, tryToMovePage} = require('./touch.js');
+const {touchLockdown, tryToMovePage, pinchAboveCanvas} = require('./touch.js');
 
 const BUNDLE = process.env.REKEN_WEB_BUNDLE;
 const SUB_PATH = BUNDLE ? path.basename(BUNDLE) + '/' : '';
-const WORKER_TEMPLATE = path.join(__dirname, '..', '..', 'web', 'service-worker.js.in');
-const WORKER_WRITER = path.join(__dirname, '..', '..', 'web', 'write_service_worker.py');
 const PHONE = {viewport: {width: 360, height: 640}, deviceScaleFactor: 3, hasTouch: true, isMobile: true};
-
-function bundleFiles(folder) {
-  const found = [];
-  const walk = (dir, prefix) => {
-    for (const entry of fs.readdirSync(dir, {withFileTypes: true})) {
-      if (entry.isDirectory()) {
-        walk(path.join(dir, entry.name), prefix + entry.name + '/');
-      } else {
-        found.push(prefix + entry.name);
-      }
-    }
-  };
-  walk(folder, '');
-  return found.sort();
-}
-
-// The files of the bundle the game itself uses (not the notes for the person hosting it).
-function servedFiles(folder) {
-  return bundleFiles(folder).filter((name) => name !== 'README.txt');
-}
 
 async function launchPersistent(profile, options) {
   return chromium.launchPersistentContext(profile, {
@@ -121,6 +98,16 @@ test('the bundle from a sub-path is installable, and plays offline on a phone by
         }, icon.src);
         assert.equal(size, icon.sizes, icon.src);
       }
+      // The report from the installed app: a shortcut, and a link on the page beside the canvas.
+      const report = manifest.shortcuts.find((shortcut) => shortcut.name === 'Report');
+      assert.equal(report && new URL(report.url, url).href, url + 'report.html', JSON.stringify(manifest.shortcuts));
+      const link = await page.evaluate(() => {
+        const box = (element) => element.getBoundingClientRect();
+        const [a, canvas] = [box(document.getElementById('report-link')), box(document.getElementById('canvas'))];
+        return {href: document.getElementById('report-link').href, clear: a.top >= canvas.bottom, height: a.height,
+          size: parseFloat(getComputedStyle(document.getElementById('report-link')).fontSize)};
+      });
+      assert.deepEqual(link, {href: url + 'report.html', clear: true, height: 24, size: 14});
       const purposes = manifest.icons.map((icon) => `${icon.sizes} ${icon.purpose || 'any'}`);
       for (const wanted of ['192x192 any', '512x512 any', '512x512 maskable']) {
         assert.ok(purposes.includes(wanted), `an icon ${wanted}`);
@@ -172,6 +159,9 @@ test('the bundle from a sub-path is installable, and plays offline on a phone by
       await player.waitFor('the results list', (dump) => screenOf(dump) === 'RekenResult');
       const session = await context.newCDPSession(page);
       assert.deepEqual(await tryToMovePage(page, session), {scrollX: 0, scrollY: 0, scale: 1, reloaded: false});
+      // Outside the canvas two fingers zoom the page, for those who need it.
+      const scale = await pinchAboveCanvas(page, session);
+      assert.ok(scale > 1.2, `the page zoomed to ${scale}`);
       await session.detach();
     });
 
@@ -273,34 +263,20 @@ test('a canvas that grows while the game loads keeps the density downloaded', {t
   }
 });
 
-// A new build as a later package-web writes it: the same files with game.js changed, and the
-// service worker written for them.
-function writeNewBuild(from, to) {
-  fs.cpSync(from, to, {recursive: true});
-  fs.appendFileSync(path.join(to, 'game.js'), '\n// the next build\n');
-  // The same files fetched at install as in the build it follows.
-  const worker = fs.readFileSync(path.join(from, 'service-worker.js'), 'utf8');
-  const precached = JSON.parse(/^const PRECACHED = (.*);$/m.exec(worker)[1]);
-  const files = servedFiles(to).filter((name) => name !== 'service-worker.js');
-  const onDemand = files.filter((name) => !precached.includes(name));
-  execFileSync('python3', [WORKER_WRITER, WORKER_TEMPLATE, to, 'service-worker.js', path.join(to, '..', 'files.txt'),
-    ...precached, '--', ...onDemand]);
-}
-
 test('a new build replaces the old one whole, at the next start', {timeout: 180000}, async (t) => {
   const root = temporaryFolder('update');
   const served = path.join(root, 'site', 'rekeneiland-web');
   const next = path.join(root, 'next', 'rekeneiland-web');
   fs.mkdirSync(path.dirname(served), {recursive: true});
   fs.cpSync(BUNDLE, served, {recursive: true});
-  writeNewBuild(BUNDLE, next);
+  writeBuild(BUNDLE, next, 'next');
   const server = await servePlainStatic(path.dirname(served));
   const url = server.url + 'rekeneiland-web/';
   const browser = await chromium.launch({executablePath: findChromium(), args: QUIET_FLAGS});
   const context = await browser.newContext({viewport: {width: 320, height: 480}});
   let page = await context.newPage();
   const errors = collectErrors(page);
-  const runningBuild = () => page.evaluate(async () => ((await (await fetch('game.js')).text()).includes('the next build') ? 'next' : 'first'));
+  const runningBuild = () => page.evaluate(async () => ((await (await fetch('game.js')).text()).includes('rekenBuildMark = \'next\'') ? 'next' : 'first'));
   // Waits for the update checks under way (a navigation starts one), then asks for one more:
   // 'failed' when it found a new worker that did not install, 'waiting' when one is installed
   // and waits, 'none' when there was nothing new.
@@ -344,6 +320,7 @@ test('a new build replaces the old one whole, at the next start', {timeout: 1800
 
     await t.test('fully uploaded, the running page keeps its build; the next start runs the new one', async () => {
       upload('game.js');
+      upload('index.html');
       assert.equal(await settle(), 'waiting');
       assert.equal(await runningBuild(), 'first', 'a running page never gets files of the new build');
       // The game closed and started again.

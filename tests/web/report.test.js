@@ -106,3 +106,95 @@ test('the report fits a phone and prints', async () => {
     await page.screenshot({path: path.join(SHOTS, 'report-phone.png'), fullPage: true});
   }, {width: 375, height: 740});
 });
+
+// The relative luminance contrast of two "rgb(r, g, b)" colours.
+function contrastOf(foreground, background) {
+  const luminance = (colour) => {
+    const [r, g, b] = colour.match(/\d+(\.\d+)?/g).slice(0, 3).map((v) => {
+      const c = Number(v) / 255;
+      return c <= 0.03928 ? c / 12.92 : ((c + 0.055) / 1.055) ** 2.4;
+    });
+    return 0.2126 * r + 0.7152 * g + 0.0722 * b;
+  };
+  const [light, dark] = [luminance(foreground), luminance(background)].sort((a, b) => b - a);
+  return (light + 0.05) / (dark + 0.05);
+}
+
+// What a parent sees on a phone: every text's size as drawn (SVG text scaled with its picture),
+// the tiles' colours, where the sections are.
+function phoneLayout(page) {
+  return page.evaluate(() => {
+    const small = [];
+    const walker = document.createTreeWalker(document.querySelector('main'), NodeFilter.SHOW_TEXT);
+    for (let node = walker.nextNode(); node; node = walker.nextNode()) {
+      const element = node.parentElement;
+      // The learning box's corner mark is a tag beside the fact's own numbers, not counted here.
+      if (!node.textContent.trim() || element.closest('title') || element.closest('.box') ||
+          element.getClientRects().length === 0) {
+        continue;
+      }
+      let size = parseFloat(getComputedStyle(element).fontSize);
+      if (element instanceof SVGElement) {
+        size *= element.getScreenCTM().a;
+      }
+      if (size < 11.9) { // drawn at 12 px, give or take rounding
+        small.push(`${node.textContent.trim()} ${size.toFixed(1)} px`);
+      }
+    }
+    const tileColours = (selector) => {
+      const tile = document.querySelector(selector);
+      const stars = [...tile.querySelectorAll('.stars span')].filter((star) => star.getClientRects().length > 0);
+      return {
+        background: getComputedStyle(tile).backgroundColor,
+        texts: [getComputedStyle(tile).color, ...stars.map((star) => getComputedStyle(star).color)],
+        opacity: getComputedStyle(tile).opacity,
+      };
+    };
+    const top = (selector) => document.querySelector(selector).closest('section').getBoundingClientRect().top;
+    return {
+      overflow: document.documentElement.scrollWidth - window.innerWidth,
+      small,
+      played: tileColours('.tile:not(.unplayed)'),
+      unplayed: tileColours('.tile.unplayed'),
+      factsTop: top('#grids'),
+      practiseTop: top('#practise'),
+      levelsTop: top('#levels'),
+      levelsHeight: document.getElementById('levels').getBoundingClientRect().height,
+    };
+  });
+}
+
+const SHOTS_WEB = process.env.REKEN_REPORT_SHOTS;
+
+test('the report on a 320 px phone: no sideways scrolling, readable, facts first, compact levels', async () => {
+  await openFixturePage(async (page) => {
+    const layout = await phoneLayout(page);
+    assert.ok(layout.overflow <= 0, `no sideways scrolling (${layout.overflow} px too wide)`);
+    assert.deepEqual(layout.small, [], 'no text under 12 px');
+    assert.ok(layout.factsTop < layout.levelsTop && layout.practiseTop < layout.levelsTop, 'the facts before the levels');
+    assert.ok(layout.levelsHeight < 1000, `the levels take ${layout.levelsHeight} px`);
+    for (const tile of [layout.played, layout.unplayed]) {
+      assert.equal(tile.opacity, '1');
+      for (const text of tile.texts) {
+        const contrast = contrastOf(text, tile.background);
+        assert.ok(contrast >= 4.5, `${text} on ${tile.background}: ${contrast.toFixed(2)}`);
+      }
+    }
+    if (SHOTS_WEB) {
+      fs.mkdirSync(SHOTS_WEB, {recursive: true});
+      await page.screenshot({path: path.join(SHOTS_WEB, 'report-320.png'), fullPage: true});
+    }
+  }, {width: 320, height: 640});
+});
+
+test('the report at 768 px keeps the levels before the facts', async () => {
+  await openFixturePage(async (page) => {
+    const layout = await phoneLayout(page);
+    assert.ok(layout.overflow <= 0, `no sideways scrolling (${layout.overflow} px too wide)`);
+    assert.deepEqual(layout.small, [], 'no text under 12 px');
+    assert.ok(layout.levelsTop < layout.factsTop, 'the levels first, with room for them');
+    if (SHOTS_WEB) {
+      await page.screenshot({path: path.join(SHOTS_WEB, 'report-768.png'), fullPage: true});
+    }
+  }, {width: 768, height: 1024});
+});

@@ -37,5 +37,6 @@ cd "$here"
 playwright_modules
 REKEN_WEB_SITE="$build/web/site" REKEN_WEB_BUNDLE="$build/dist/rekeneiland-web" \
   REKEN_WEB_SHOTS="${REKEN_WEB_SHOTS:-$build/shots}" REKEN_HEADLESS="$headless" \
-  REKEN_REPORT_FIXTURE="$fixture" node --test --test-concurrency=1 play.test.js screens.test.js images.test.js \
-    sound.test.js storage.test.js report.test.js history.test.js practice.test.js pwa.test.js durable.test.js
+  REKEN_REPORT_FIXTURE="$fixture" REKEN_REPORT_SHOTS="${REKEN_REPORT_SHOTS:-$build/shots/report}" node --test --test-concurrency=1 play.test.js screens.test.js images.test.js \
+    sound.test.js storage.test.js report.test.js history.test.js practice.test.js pwa.test.js durable.test.js \
+    hosts.test.js update.test.js lighthouse.test.js

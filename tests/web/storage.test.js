@@ -100,7 +100,11 @@ test('local storage holds each generation whole and survives full, disabled and 
         });
         const full = await launch(context, site, lines);
         await reachLevelSelection(full);
-        assert.ok(lines.includes('Settings: local storage is full; the progress is not saved'), lines.join('\n'));
+        // Where the progress went: IndexedDB's copy.
+        assert.ok(lines.includes('Settings: local storage is full; its copy of the progress is not updated'),
+          lines.join('\n'));
+        assert.ok(lines.includes('Settings: the progress is saved in IndexedDB only'), lines.join('\n'));
+        assert.ok(!lines.some((line) => /progress is not saved/.test(line)), lines.join('\n'));
         assert.ok(!lines.some((line) => line.startsWith('uncaught')), lines.join('\n'));
         await full.close();
         assert.equal(await itemAtTheOrigin(context, site), before, 'the generation before is untouched');
@@ -120,7 +124,9 @@ test('local storage holds each generation whole and survives full, disabled and 
         const page = await launch(context, site, lines);
         await reachLevelSelection(page);
         assert.ok(lines.includes('Settings: local storage cannot be read; progress lives in memory only'), lines.join('\n'));
-        assert.ok(lines.includes('Settings: not saved, local storage cannot be used'), lines.join('\n'));
+        assert.ok(lines.includes('Settings: local storage cannot be used; its copy of the progress is not updated'),
+          lines.join('\n'));
+        assert.ok(lines.includes('Settings: the progress is saved in IndexedDB only'), lines.join('\n'));
         assert.ok(!lines.some((line) => line.startsWith('uncaught')), lines.join('\n'));
       });
     });

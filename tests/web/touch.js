@@ -13,8 +13,12 @@ function touchLockdown(page) {
         missing.push(`${element.id || element.tagName.toLowerCase()} ${property}: ${value}`);
       }
     };
+    // Two fingers may zoom the page (not the canvas), for those who need it.
+    for (const element of [document.documentElement, document.body]) {
+      expect(element, 'touch-action', 'pinch-zoom');
+    }
+    expect(canvas, 'touch-action', 'none');
     for (const element of [document.documentElement, document.body, canvas]) {
-      expect(element, 'touch-action', 'none');
       expect(element, 'user-select', 'none');
     }
     for (const element of [document.documentElement, document.body]) {
@@ -29,8 +33,8 @@ function touchLockdown(page) {
       }
     }
     const viewport = document.querySelector('meta[name=viewport]');
-    if (!viewport || !/user-scalable=no/.test(viewport.content)) {
-      missing.push('the viewport allows zooming');
+    if (!viewport || /user-scalable|maximum-scale/.test(viewport.content)) {
+      missing.push(`the viewport forbids zooming or is missing: ${viewport && viewport.content}`);
     }
     return missing;
   });
@@ -51,9 +55,9 @@ async function touchPath(session, page, steps) {
 const line = (from, to, count = 12) => Array.from({length: count + 1}, (_, i) => from.map((start, finger) => [
   start[0] + ((to[finger][0] - start[0]) * i) / count, start[1] + ((to[finger][1] - start[1]) * i) / count]));
 
-// Drags up and down (pull-to-refresh), pinches open and double-taps, then reports how far the
-// page moved: nothing scrolled, a scale of 1, and not reloaded. On a page that allows them,
-// these same gestures scroll it and zoom it.
+// Drags up and down (pull-to-refresh), pinches open and double-taps on the canvas, then reports
+// how far the page moved: nothing scrolled, a scale of 1, and not reloaded. On a page that
+// allows them, these same gestures scroll it and zoom it.
 async function tryToMovePage(page, session) {
   await page.evaluate(() => {
     window.rekenStillHere = true;
@@ -76,4 +80,16 @@ async function tryToMovePage(page, session) {
   }));
 }
 
-module.exports = {touchLockdown, tryToMovePage, touchPath};
+// Two fingers pinching open in the margin above the canvas: the page's scale afterwards (above
+// 1 where the page lets itself be zoomed there).
+async function pinchAboveCanvas(page, session) {
+  const {width, y} = await page.evaluate(() => ({
+    width: window.innerWidth, y: document.getElementById('canvas').getBoundingClientRect().top / 2,
+  }));
+  const x = width / 2;
+  await touchPath(session, page, line([[x - 20, y], [x + 20, y]], [[x - 150, y], [x + 150, y]], 20));
+  await page.waitForTimeout(500);
+  return page.evaluate(() => (window.visualViewport ? window.visualViewport.scale : 1));
+}
+
+module.exports = {touchLockdown, tryToMovePage, touchPath, pinchAboveCanvas};
