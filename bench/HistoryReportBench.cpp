@@ -8,6 +8,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
@@ -194,5 +195,47 @@ void BM_RecordOneAnswer(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_RecordOneAnswer)->Unit(benchmark::kMicrosecond);
+
+// The history as the game's hosts open it: written by a thread of its own where this revision
+// has one, else on the game thread.
+template <typename History> std::unique_ptr<History> openAsTheGameDoes(const std::string& folder) {
+    if constexpr (requires { History::openForGameAfterLaunch(folder); }) {
+        auto history = History::openForGameAfterLaunch(folder);
+        history->startCheck();
+        return history;
+    } else {
+        return History::openForGame(folder);
+    }
+}
+
+template <typename History> void endLevel(History& history) {
+    if constexpr (requires { history.flush(false); }) {
+        history.flush(false);
+    }
+}
+
+// What recording an answer costs the game thread, the history on disk (the working folder,
+// where /tmp may be memory), a level's end every ten answers.
+void BM_RecordAnswerOnTheGameThread(benchmark::State& state) {
+    const std::string folder = (std::filesystem::current_path() / "record-bench-data").string();
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder);
+    {
+        auto history = openAsTheGameDoes<SqliteHistory>(folder);
+        PracticeAnswer a = fullHistory().back();
+        int given = 0;
+        for (auto _ : state) {
+            a.answeredAtMillis += 1000;
+            benchmark::DoNotOptimize(history->recordAnswer(a));
+            if (++given % 10 == 0) {
+                state.PauseTiming();
+                endLevel(*history);
+                state.ResumeTiming();
+            }
+        }
+    }
+    std::filesystem::remove_all(folder);
+}
+BENCHMARK(BM_RecordAnswerOnTheGameThread)->Unit(benchmark::kMicrosecond);
 
 } // namespace

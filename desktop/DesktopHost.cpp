@@ -101,12 +101,18 @@ const std::string& DesktopHost::windowStateFolder() const {
 
 void DesktopHost::addTurnBackends(const FamilyPlay::Turn& turn, StartupConfig& config) {
     // At the picker nobody's progress is open: the game keeps its values in memory.
+    historyToCheck = nullptr;
     if (!turn.picker) {
-        std::unique_ptr<SqliteHistory> history = SqliteHistory::openForGame(turn.place);
+        // A practice round reads the whole history at once; otherwise it is checked after the
+        // first frame.
+        std::unique_ptr<SqliteHistory> history =
+            options.practice ? SqliteHistory::openForGame(turn.place)
+                             : SqliteHistory::openForGameAfterLaunch(turn.place);
         if (options.practice) {
             config.practiceFrom =
                 history != nullptr ? history->answers() : std::vector<PracticeAnswer>{};
         }
+        historyToCheck = history.get();
         config.history = std::move(history);
         config.settings =
             std::make_unique<SaveWatch>(std::make_unique<engine::FileSettingsBackend>(turn.place));
@@ -132,6 +138,9 @@ void DesktopHost::changeChildIfAsked() {
         std::fprintf(stderr, "rekeneiland: the game did not start again: %s\n", error.c_str());
         quitRequested = true;
         startAgainFailed = true;
+        historyToCheck = nullptr;
+    } else if (firstFrameShown && historyToCheck != nullptr) {
+        historyToCheck->startCheck(); // the window has long shown its first frame
     }
     renderer.forgetLastFrame(); // a new game: its first frame is drawn whatever it shows
 }
@@ -288,6 +297,10 @@ void DesktopHost::frame() {
     if (quitRequested) {
         return;
     }
+    // Answers given during the history's check go in as soon as it is done.
+    if (firstFrameShown && historyToCheck != nullptr && historyToCheck->takeCheckOutcome()) {
+        historyToCheck = nullptr;
+    }
     engine::SceneManager::getInstance().tick(FRAME_SECONDS);
     ++framesTicked;
     // A frame that would show what the window shows already is neither drawn nor swapped.
@@ -358,6 +371,9 @@ void DesktopHost::noticeFailedSave() {
 // How long the start took, for whoever measures it (scripts/bench reads this line).
 void DesktopHost::noteFirstFrame() {
     firstFrameShown = true;
+    if (historyToCheck != nullptr) {
+        historyToCheck->startCheck();
+    }
     const auto milliseconds = [](auto from, auto to) {
         return std::chrono::duration<double, std::milli>(to - from).count();
     };

@@ -19,6 +19,8 @@
 #include "host/LogOutput.h"
 #include "host/ScriptHost.h"
 
+class SqliteHistory;
+
 // The game in a window: SDL2 for the window, GL context, mouse and touch screen, SDL2_mixer for
 // sound. Every frame ticks the engine by a fixed 1/60 s and draws the running scene.
 class DesktopHost : public ScriptHost {
@@ -124,6 +126,8 @@ private:
     // For the start-up line: when start began, when the window could draw, the first frame.
     std::chrono::steady_clock::time_point startedAt, windowReadyAt;
     bool firstFrameShown = false;
+    // The history whose check waits for the first frame; owned by the game.
+    SqliteHistory* historyToCheck = nullptr;
     bool saveFailureShown = false;
     long framesShown = 0;
     long framesTicked = 0;

@@ -35,3 +35,9 @@ void PracticeHistory::recordExit(LevelExit exit) {
         engine::log("History: leaving level %d is not recorded", exit.level);
     }
 }
+
+void PracticeHistory::flush(bool wait) {
+    if (backend) {
+        backend->flush(wait);
+    }
+}

@@ -17,6 +17,9 @@ public:
     // Stamp the record with the current time and store it.
     void recordAnswer(PracticeAnswer answer);
     void recordExit(LevelExit exit);
+    // Commits what was recorded (at a level's end; waiting for it when the app leaves the
+    // screen).
+    void flush(bool wait);
 
 private:
     std::unique_ptr<PracticeHistoryBackend> backend;

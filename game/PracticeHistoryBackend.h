@@ -11,4 +11,7 @@ public:
     virtual ~PracticeHistoryBackend() = default;
     virtual bool recordAnswer(const PracticeAnswer& answer) = 0;
     virtual bool recordExit(const LevelExit& exit) = 0;
+    // A backend that writes later commits what it was given now, and returns once it is
+    // committed when asked to wait.
+    virtual void flush(bool /*wait*/) {}
 };

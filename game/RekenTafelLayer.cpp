@@ -260,6 +260,7 @@ void RekenTafelLayer::scoorEnGaVerder(bool goed) {
     } else {
         klaar();
         recordAnswer(goed);
+        PracticeHistory::getInstance().flush(false);
         huidigesom = 0;
     }
 }

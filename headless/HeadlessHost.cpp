@@ -86,14 +86,19 @@ bool HeadlessHost::startTurn(const FamilyPlay::Turn& turn, std::string& error) {
     StartupConfig config;
     config.assetsRoot = assetsRoot;
     // At the picker nobody's progress is open: the game keeps its values in memory.
+    historyToCheck = nullptr;
     if (!turn.picker) {
         config.settings =
             std::make_unique<SaveWatch>(std::make_unique<engine::FileSettingsBackend>(turn.place));
-        std::unique_ptr<SqliteHistory> history = SqliteHistory::openForGame(turn.place);
+        // A practice round reads the whole history at once; otherwise it is checked after launch.
+        std::unique_ptr<SqliteHistory> history =
+            options.practice ? SqliteHistory::openForGame(turn.place)
+                             : SqliteHistory::openForGameAfterLaunch(turn.place);
         if (options.practice) {
             config.practiceFrom =
                 history != nullptr ? history->answers() : std::vector<PracticeAnswer>{};
         }
+        historyToCheck = history.get();
         config.history = std::move(history);
     }
     childDir = turn.place;
@@ -101,7 +106,14 @@ bool HeadlessHost::startTurn(const FamilyPlay::Turn& turn, std::string& error) {
     config.languageCode = options.language;
     config.frameSize = {static_cast<float>(options.frameWidth),
                         static_cast<float>(options.frameHeight)};
-    return GameStartup::start(std::move(config), error) != nullptr;
+    if (GameStartup::start(std::move(config), error) == nullptr) {
+        historyToCheck = nullptr;
+        return false;
+    }
+    if (historyToCheck != nullptr) {
+        historyToCheck->startCheck(); // the launch made the first frame
+    }
+    return true;
 }
 
 void HeadlessHost::changeChildIfAsked() {
@@ -114,6 +126,9 @@ void HeadlessHost::changeChildIfAsked() {
     std::string error;
     if (!startTurn(next, error)) {
         engine::logWarning("headless: the game did not start again: %s", error.c_str());
+    } else if (historyToCheck != nullptr) {
+        historyToCheck->flush(true); // as at the first start: the check ends before the next tick
+        historyToCheck = nullptr;
     }
 }
 
@@ -122,6 +137,11 @@ bool HeadlessHost::progressKept() const {
 }
 
 void HeadlessHost::advanceFrames(int frames) {
+    if (historyToCheck != nullptr) {
+        // Scripted runs stay deterministic: the check ends before the first tick after launch.
+        historyToCheck->flush(true);
+        historyToCheck = nullptr;
+    }
     engine::SceneManager& manager = engine::SceneManager::getInstance();
     for (int i = 0; i < frames; ++i) {
         changeChildIfAsked();

@@ -10,6 +10,8 @@
 #include "host/LogOutput.h"
 #include "host/ScriptHost.h"
 
+class SqliteHistory;
+
 // The real game on a fixed 1/60 s frame clock, with no window and no sound device.
 class HeadlessHost : public ScriptHost {
 public:
@@ -69,6 +71,8 @@ private:
     bool madeDataDir = false;
     int failureStatus = 1;
     bool started = false;
+    // The history whose check waits for the first frame; owned by the game.
+    SqliteHistory* historyToCheck = nullptr;
     long framesAdvanced = 0;
     bool closed = false;
 };

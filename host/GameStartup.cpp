@@ -112,6 +112,8 @@ void GameStartup::enterBackground() {
     if (engine::Application* app = engine::Application::current()) {
         app->applicationDidEnterBackground();
     }
+    // The app may be ended in the background: what was answered is committed first.
+    PracticeHistory::getInstance().flush(true);
 }
 
 void GameStartup::enterForeground() {

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
@@ -199,7 +200,42 @@ struct SqliteHistory::Check {
 SqliteHistory::SqliteHistory(std::int64_t keepAnswers) : keep(keepAnswers) {}
 
 SqliteHistory::~SqliteHistory() {
+    finishCheck();
     close();
+}
+
+namespace {
+
+void logLine(bool warning, const std::string& line) {
+    if (warning) {
+        engine::logWarning("%s", line.c_str());
+    } else {
+        engine::log("%s", line.c_str());
+    }
+}
+
+} // namespace
+
+// The writer's lines (all a history written by a thread of its own says) wait for the game
+// thread, which owns the log.
+void SqliteHistory::say(bool warning, const std::string& line) {
+    if (asynchronous) {
+        std::lock_guard<std::mutex> held(lock);
+        heldLog.emplace_back(warning, line);
+    } else {
+        logLine(warning, line);
+    }
+}
+
+void SqliteHistory::logWhatTheWriterSaid() {
+    std::vector<std::pair<bool, std::string>> lines;
+    {
+        std::lock_guard<std::mutex> held(lock);
+        lines.swap(heldLog);
+    }
+    for (const auto& [warning, line] : lines) {
+        logLine(warning, line);
+    }
 }
 
 std::string SqliteHistory::pathIn(const std::string& folder) {
@@ -267,7 +303,7 @@ SqliteHistory::Check SqliteHistory::checkForWriting() {
     if (version == "1") {
         check = runSchemaStep(MIGRATE_FROM_1, "cannot bring schema version 1 to 2");
         if (check.kind == Check::Usable) {
-            engine::log("History: brought from schema version 1 to 2");
+            say(false, "History: brought from schema version 1 to 2");
         }
         return check;
     }
@@ -365,8 +401,8 @@ bool SqliteHistory::keepAside(const std::string& path, const std::string& why, s
     }
     syncFolderOf(path);
     keptAside = aside;
-    engine::logWarning("History: %s cannot be used (%s); kept aside as %s, a new history starts",
-                       path.c_str(), why.c_str(), aside.c_str());
+    say(true, "History: " + path + " cannot be used (" + why + "); kept aside as " + aside +
+                  ", a new history starts");
     return true;
 }
 
@@ -425,6 +461,103 @@ std::unique_ptr<SqliteHistory> SqliteHistory::openForGame(const std::string& fol
     return history;
 }
 
+std::unique_ptr<SqliteHistory> SqliteHistory::openForGameAfterLaunch(const std::string& folder,
+                                                                     FreeSpace freeSpace) {
+    auto history = std::make_unique<SqliteHistory>();
+    history->folder = folder;
+    history->freeSpace = std::move(freeSpace);
+    history->asynchronous = true;
+    return history;
+}
+
+void SqliteHistory::startCheck() {
+    std::lock_guard<std::mutex> held(lock);
+    if (asynchronous && !writer.joinable() && !quitting) {
+        writer = std::thread([this] { writeOnWorker(); });
+    }
+}
+
+// The check, alone on the writer before anything is written.
+void SqliteHistory::checkOnWorker() {
+    const std::optional<std::uint64_t> free = freeSpace ? freeSpace(folder) : std::nullopt;
+    if (free && *free < FREE_SPACE_RESERVE) {
+        state = State::WaitingForRoom; // opened at the first write with room, as openForGame's
+        return;
+    }
+    std::string error;
+    if (!open(folder, error)) {
+        say(true, "History: " + (error.empty() ? "cannot open " + pathIn(folder) : error) +
+                      "; answers are not recorded this run");
+        state = State::Off;
+    }
+}
+
+// A group is taken when the window since the last commit is over, or at once for a flush.
+void SqliteHistory::writeOnWorker() {
+    checkOnWorker();
+    checked.store(true);
+    std::unique_lock<std::mutex> held(lock);
+    auto lastCommit = std::chrono::steady_clock::now() - std::chrono::hours(1);
+    for (;;) {
+        wake.wait(held,
+                  [&] { return !handedOver.empty() || flushesAsked > flushesDone || quitting; });
+        wake.wait_until(held, lastCommit + std::chrono::milliseconds(COMMIT_WINDOW_MS),
+                        [&] { return flushesAsked > flushesDone || quitting; });
+        std::vector<Record> group;
+        group.swap(handedOver);
+        const std::uint64_t serving = flushesAsked;
+        const bool last = quitting;
+        held.unlock();
+        if (!group.empty()) {
+            write(group);
+            lastCommit = std::chrono::steady_clock::now();
+        }
+        held.lock();
+        flushesDone = serving;
+        wake.notify_all();
+        if (last && handedOver.empty()) {
+            break;
+        }
+    }
+}
+
+bool SqliteHistory::takeCheckOutcome() {
+    logWhatTheWriterSaid();
+    return !asynchronous || checked.load();
+}
+
+void SqliteHistory::flush(bool wait) {
+    if (!asynchronous) {
+        return;
+    }
+    startCheck(); // a flush before the first frame still writes
+    {
+        std::unique_lock<std::mutex> held(lock);
+        const std::uint64_t asked = ++flushesAsked;
+        wake.notify_all();
+        if (wait) {
+            wake.wait(held, [&] { return flushesDone >= asked || !writer.joinable(); });
+        }
+    }
+    logWhatTheWriterSaid();
+}
+
+void SqliteHistory::finishCheck() {
+    if (!asynchronous) {
+        return;
+    }
+    startCheck();
+    {
+        std::lock_guard<std::mutex> held(lock);
+        quitting = true;
+    }
+    wake.notify_all();
+    if (writer.joinable()) {
+        writer.join();
+    }
+    logWhatTheWriterSaid();
+}
+
 bool SqliteHistory::openForReading(const std::string& dataFolder, std::string& error) {
     const std::string path = pathIn(dataFolder);
     close();
@@ -478,10 +611,10 @@ bool SqliteHistory::hasRoom() {
     const std::optional<std::uint64_t> free = freeSpace ? freeSpace(folder) : std::nullopt;
     if (free && *free < FREE_SPACE_RESERVE) {
         if (!paused) {
-            engine::logWarning("History: less than %llu KB free in %s; answers are not recorded "
-                               "until there is room, the progress comes first",
-                               static_cast<unsigned long long>(FREE_SPACE_RESERVE / 1024),
-                               folder.c_str());
+            say(true, "History: less than " + std::to_string(FREE_SPACE_RESERVE / 1024) +
+                          " KB free in " + folder +
+                          "; answers are not recorded until there is room, the progress comes "
+                          "first");
         }
         paused = true;
         return false;
@@ -509,41 +642,73 @@ bool SqliteHistory::readyToWrite() {
 }
 
 void SqliteHistory::stopRecording(const std::string& why) {
-    engine::logWarning("History: %s; answers are not recorded for the rest of this run",
-                       why.c_str());
+    say(true, "History: " + why + "; answers are not recorded for the rest of this run");
     close();
     state = State::Off;
 }
 
-bool SqliteHistory::runInTransaction(sqlite3_stmt* insert) {
-    sqlite3_stmt* trim = insert == insertAnswer ? trimAnswers : trimExits;
-    bool done = exec(db, "BEGIN IMMEDIATE");
-    if (done) {
-        done = sqlite3_step(insert) == SQLITE_DONE;
-        sqlite3_reset(insert);
+// One statement per record, then the oldest beyond the kept number go; false when the record
+// cannot be bound (an operation the game does not know is not stored) or the step fails.
+bool SqliteHistory::insert(const Record& record) {
+    sqlite3_stmt* s = nullptr;
+    if (const auto* a = std::get_if<PracticeAnswer>(&record)) {
+        const char* operation = LevelCatalogue::operationName(a->operation);
+        if (operation == nullptr) {
+            return true; // skipped, the others go in
+        }
+        s = insertAnswer;
+        sqlite3_bind_int64(s, 1, a->answeredAtMillis);
+        sqlite3_bind_int(s, 2, a->utcOffsetMinutes);
+        sqlite3_bind_int(s, 3, a->level);
+        sqlite3_bind_int(s, 4, a->exercise);
+        sqlite3_bind_text(s, 5, operation, -1, SQLITE_STATIC);
+        sqlite3_bind_int(s, 6, a->first);
+        sqlite3_bind_int(s, 7, a->second);
+        sqlite3_bind_int(s, 8, a->correctResult);
+        sqlite3_bind_int(s, 9, a->givenAnswer);
+        sqlite3_bind_int(s, 10, a->right ? 1 : 0);
+        sqlite3_bind_double(s, 11, a->seconds);
+        sqlite3_bind_text(s, 12, a->keypad ? "keypad" : "buttons", -1, SQLITE_STATIC);
+        sqlite3_bind_int(s, 13, a->practice ? 1 : 0);
+    } else {
+        const LevelExit& e = std::get<LevelExit>(record);
+        s = insertExit;
+        sqlite3_bind_int64(s, 1, e.leftAtMillis);
+        sqlite3_bind_int(s, 2, e.utcOffsetMinutes);
+        sqlite3_bind_int(s, 3, e.level);
+        sqlite3_bind_int(s, 4, e.answered);
     }
+    bool done = sqlite3_step(s) == SQLITE_DONE;
+    sqlite3_reset(s);
+    sqlite3_stmt* trim = s == insertAnswer ? trimAnswers : trimExits;
     if (done) {
         sqlite3_bind_int64(trim, 1, sqlite3_last_insert_rowid(db) - keep);
         done = sqlite3_step(trim) == SQLITE_DONE;
         sqlite3_reset(trim);
     }
+    return done;
+}
+
+// The records in one committed transaction: all of them or none.
+bool SqliteHistory::runInTransaction(const std::vector<Record>& records) {
+    bool done = exec(db, "BEGIN IMMEDIATE");
+    for (std::size_t i = 0; done && i < records.size(); ++i) {
+        done = insert(records[i]);
+    }
     if (done && exec(db, "COMMIT")) {
         if (paused) {
-            engine::logInfo("History: there is room again in %s; answers are recorded",
-                            folder.c_str());
+            say(false, "History: there is room again in " + folder + "; answers are recorded");
             paused = false;
         }
         return true;
     }
-    sqlite3_reset(insert);
     const int code = sqlite3_extended_errcode(db);
     const std::string why = sqlite3_errmsg(db);
     exec(db, "ROLLBACK");
     if ((code & 0xff) == SQLITE_FULL) {
         // The disk filled between the check and the write: wait for room like below the reserve.
         if (!paused) {
-            engine::logWarning("History: %s; answers are not recorded until there is room",
-                               why.c_str());
+            say(true, "History: " + why + "; answers are not recorded until there is room");
         }
         paused = true;
         return false;
@@ -552,37 +717,40 @@ bool SqliteHistory::runInTransaction(sqlite3_stmt* insert) {
     return false;
 }
 
-bool SqliteHistory::recordAnswer(const PracticeAnswer& a) {
-    const char* operation = LevelCatalogue::operationName(a.operation);
-    if (operation == nullptr || !readyToWrite()) {
-        return false;
-    }
-    sqlite3_stmt* s = insertAnswer;
-    sqlite3_bind_int64(s, 1, a.answeredAtMillis);
-    sqlite3_bind_int(s, 2, a.utcOffsetMinutes);
-    sqlite3_bind_int(s, 3, a.level);
-    sqlite3_bind_int(s, 4, a.exercise);
-    sqlite3_bind_text(s, 5, operation, -1, SQLITE_STATIC);
-    sqlite3_bind_int(s, 6, a.first);
-    sqlite3_bind_int(s, 7, a.second);
-    sqlite3_bind_int(s, 8, a.correctResult);
-    sqlite3_bind_int(s, 9, a.givenAnswer);
-    sqlite3_bind_int(s, 10, a.right ? 1 : 0);
-    sqlite3_bind_double(s, 11, a.seconds);
-    sqlite3_bind_text(s, 12, a.keypad ? "keypad" : "buttons", -1, SQLITE_STATIC);
-    sqlite3_bind_int(s, 13, a.practice ? 1 : 0);
-    return runInTransaction(s);
+bool SqliteHistory::write(const std::vector<Record>& records) {
+    return readyToWrite() && runInTransaction(records);
 }
 
-bool SqliteHistory::recordExit(const LevelExit& e) {
-    if (!readyToWrite()) {
-        return false;
+bool SqliteHistory::recordAnswer(const PracticeAnswer& answer) {
+    return recordNow(answer);
+}
+
+bool SqliteHistory::recordExit(const LevelExit& exit) {
+    return recordNow(exit);
+}
+
+// Handed to the writer (true: it is kept for it), or written now by a history of its own.
+bool SqliteHistory::recordNow(const Record& record) {
+    if (!asynchronous) {
+        const auto* answer = std::get_if<PracticeAnswer>(&record);
+        if (answer != nullptr && LevelCatalogue::operationName(answer->operation) == nullptr) {
+            return false;
+        }
+        return write({record});
     }
-    sqlite3_bind_int64(insertExit, 1, e.leftAtMillis);
-    sqlite3_bind_int(insertExit, 2, e.utcOffsetMinutes);
-    sqlite3_bind_int(insertExit, 3, e.level);
-    sqlite3_bind_int(insertExit, 4, e.answered);
-    return runInTransaction(insertExit);
+    bool logged = false;
+    {
+        std::lock_guard<std::mutex> held(lock);
+        handedOver.push_back(record);
+        if (handedOver.size() == 1) {
+            wake.notify_one(); // the writer waits for a first record, then for its window
+        }
+        logged = !heldLog.empty();
+    }
+    if (logged) {
+        logWhatTheWriterSaid();
+    }
+    return true;
 }
 
 namespace {

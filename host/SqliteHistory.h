@@ -1,10 +1,15 @@
 #pragma once
 
+#include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
+#include <thread>
+#include <variant>
 #include <vector>
 
 #include "game/PracticeHistoryBackend.h"
@@ -45,6 +50,21 @@ public:
     // With too little free space it opens once there is room.
     static std::unique_ptr<SqliteHistory> openForGame(const std::string& folder,
                                                       FreeSpace freeSpace = systemFreeSpace);
+    // The same without touching the file on the launch path, written by a thread of its own:
+    // startCheck() (after the first frame) starts it, it opens and checks the file, then commits
+    // what the game hands over in groups, at most every COMMIT_WINDOW_MS or at a flush. Records
+    // given before the check wait for it and are then written, or dropped by the same rules as
+    // openForGame's.
+    static std::unique_ptr<SqliteHistory>
+    openForGameAfterLaunch(const std::string& folder, FreeSpace freeSpace = systemFreeSpace);
+    static constexpr int COMMIT_WINDOW_MS = 100;
+    void startCheck();
+    // Logs what the writer said; true once the check is done.
+    bool takeCheckOutcome();
+    // Waits until every record handed over is committed (or dropped), then stops the writer.
+    void finishCheck();
+    // Commits what was handed over now; waiting for it when asked.
+    void flush(bool wait) override;
     // Opens an existing history to read while the game may be writing it; nothing is created,
     // moved or left behind, and no write permission is needed. A missing history reads as empty.
     bool openForReading(const std::string& folder, std::string& error);
@@ -65,7 +85,8 @@ public:
     static std::optional<std::uint64_t> systemFreeSpace(const std::string& folder);
 
 private:
-    enum class State { WaitingForRoom, Open, Off };
+    enum class State { Checking, WaitingForRoom, Open, Off };
+    using Record = std::variant<PracticeAnswer, LevelExit>;
     struct Check; // what the start-up check found
 
     bool openFile(const std::string& path, int flags, std::string& error);
@@ -77,9 +98,16 @@ private:
     bool keepAside(const std::string& path, const std::string& why, std::string& error);
     bool hasRoom();
     bool readyToWrite();
-    bool runInTransaction(sqlite3_stmt* insert);
+    bool runInTransaction(const std::vector<Record>& records);
     void stopRecording(const std::string& why);
     void close();
+    void writeOnWorker();
+    void checkOnWorker();
+    void say(bool warning, const std::string& line);
+    void logWhatTheWriterSaid();
+    bool write(const std::vector<Record>& records);
+    bool insert(const Record& record);
+    bool recordNow(const Record& record);
 
     std::int64_t keep;
     std::string folder;
@@ -93,4 +121,17 @@ private:
     sqlite3_stmt* trimExits = nullptr;
     std::string keptAside;
     bool readsVersion1 = false;
+    // The writer: its thread and what it shares with the game thread under the lock (the
+    // records handed over, flush requests, what it would have logged: the log is the game
+    // thread's). The connection is the writer's alone while it runs.
+    bool asynchronous = false;
+    std::thread writer;
+    std::mutex lock;
+    std::condition_variable wake;
+    std::vector<Record> handedOver;
+    std::uint64_t flushesAsked = 0;
+    std::uint64_t flushesDone = 0;
+    bool quitting = false;
+    std::atomic<bool> checked{false};
+    std::vector<std::pair<bool, std::string>> heldLog;
 };

@@ -10,6 +10,7 @@
 #include <sstream>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 #include "SmallDisk.h"
@@ -557,3 +558,124 @@ TEST_F(SqliteHistoryTest, ReadingAHistoryTooLongAPathForSqliteIsAnError) {
 }
 
 } // namespace
+
+// The game's history is checked after launch: nothing touches the file before the check, the
+// answers given meanwhile wait and then go in, or are dropped with one warning, by the outcome.
+TEST_F(SqliteHistoryTest, AfterLaunchTheCheckDecidesWhatTheWaitingAnswersBecome) {
+    struct Case {
+        const char* what;
+        std::string folder;
+        std::function<void()> prepare;
+        std::size_t kept; // answers in the folder's history afterwards
+        int warnings;
+        bool keptAside;
+    };
+    const Case cases[] = {
+        {"a healthy history", dir + "/healthy",
+         [&] {
+             std::filesystem::create_directories(dir + "/healthy");
+             makeHistory(dir + "/healthy", 4);
+         },
+         7, 0, false},
+        {"no history yet", dir + "/new", [&] { std::filesystem::create_directories(dir + "/new"); },
+         3, 0, false},
+        {"not a database", dir + "/bad",
+         [&] {
+             std::filesystem::create_directories(dir + "/bad");
+             writeBytes(dir + "/bad/" + SqliteHistory::FILE_NAME, std::string(5000, 'x'));
+         },
+         3, 1, true},
+        {"a folder that is not there", dir + "/missing", [] {}, 0, 1, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        warnings.clear();
+        c.prepare();
+        const bool existed = std::filesystem::exists(SqliteHistory::pathIn(c.folder));
+        const std::string before = existed ? readFile(SqliteHistory::pathIn(c.folder)) : "";
+        {
+            auto history = SqliteHistory::openForGameAfterLaunch(c.folder);
+            ASSERT_NE(history, nullptr);
+            EXPECT_TRUE(history->recordAnswer(answerNumber(10))) << "kept for the check";
+            EXPECT_EQ(std::filesystem::exists(SqliteHistory::pathIn(c.folder)), existed);
+            if (existed) {
+                EXPECT_EQ(readFile(SqliteHistory::pathIn(c.folder)), before) << "untouched";
+            }
+            history->startCheck();
+            EXPECT_TRUE(history->recordAnswer(answerNumber(11)));
+            while (!history->takeCheckOutcome()) {
+                std::this_thread::yield();
+            }
+            history->recordAnswer(answerNumber(12));
+            EXPECT_EQ(history->keptAsidePath().empty(), !c.keptAside);
+        }
+        if (std::filesystem::exists(c.folder)) {
+            EXPECT_EQ(answersIn(c.folder), c.kept);
+        }
+        EXPECT_EQ(static_cast<int>(warnings.size()), c.warnings);
+    }
+}
+
+// Without a first frame (a run that ends at once) the check still runs at the end, so nothing
+// given is lost.
+TEST_F(SqliteHistoryTest, AHistoryNeverCheckedIsCheckedAndWrittenWhenItCloses) {
+    {
+        auto history = SqliteHistory::openForGameAfterLaunch(dir);
+        EXPECT_TRUE(history->recordAnswer(answerNumber(0)));
+        EXPECT_TRUE(history->recordExit({1766500009000, 60, 14, 4}));
+    }
+    SqliteHistory reader;
+    std::string error;
+    ASSERT_TRUE(reader.openForReading(dir, error)) << error;
+    EXPECT_EQ(reader.answers().size(), 1u);
+    EXPECT_EQ(reader.exits().size(), 1u);
+}
+
+// The writer commits what it was handed at a flush, whenever the flush comes, and says why it
+// stops once, on the game thread.
+TEST_F(SqliteHistoryTest, TheWriterCommitsWhatWasHandedOverByEveryFlush) {
+    struct Case {
+        const char* what;
+        bool startFirst;
+        int answers;
+    };
+    const Case cases[] = {
+        {"a flush before the first frame", false, 3},
+        {"a flush after it", true, 1},
+        {"many answers in one window", true, 250},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove_all(dir);
+        std::filesystem::create_directories(dir);
+        auto history = SqliteHistory::openForGameAfterLaunch(dir);
+        if (c.startFirst) {
+            history->startCheck();
+        }
+        for (int n = 0; n < c.answers; ++n) {
+            EXPECT_TRUE(history->recordAnswer(answerNumber(n)));
+        }
+        EXPECT_TRUE(history->recordExit({1766500009000, 60, 14, 4}));
+        history->flush(true);
+        EXPECT_EQ(answersIn(dir), static_cast<std::size_t>(c.answers));
+        SqliteHistory reader;
+        std::string error;
+        ASSERT_TRUE(reader.openForReading(dir, error)) << error;
+        EXPECT_EQ(reader.exits().size(), 1u);
+        EXPECT_TRUE(history->recordAnswer(answerNumber(c.answers)));
+        history.reset();
+        EXPECT_EQ(answersIn(dir), static_cast<std::size_t>(c.answers) + 1) << "written at quit";
+        EXPECT_TRUE(warnings.empty());
+    }
+    auto history = SqliteHistory::openForGameAfterLaunch(dir);
+    history->startCheck();
+    history->flush(true);
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directory(dir);
+    for (int n = 0; n < 5; ++n) {
+        history->recordAnswer(answerNumber(n));
+        history->flush(true);
+    }
+    EXPECT_EQ(warningsWith("moved or deleted"), 1);
+    EXPECT_EQ(warnings.size(), 1u);
+}
