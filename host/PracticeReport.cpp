@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <limits>
 #include <set>
 #include <tuple>
 
@@ -323,7 +324,12 @@ PracticeReport PracticeReport::compute(const std::vector<PracticeAnswer>& answer
     report.days = makeDays(answers, today);
     const std::vector<PracticeScheduler::FactBox> boxes = PracticeScheduler::boxes(answers);
     markBoxes(report.grids, boxes);
-    report.movedUp = movedUpSince(answers, boxes, now.unixMillis - MOVED_UP_DAYS * MILLIS_PER_DAY);
+    // Held at the clock's limit: a clock set to its very start has no week before it.
+    const std::int64_t week = MOVED_UP_DAYS * MILLIS_PER_DAY;
+    const std::int64_t weekAgo = now.unixMillis < std::numeric_limits<std::int64_t>::min() + week
+                                     ? std::numeric_limits<std::int64_t>::min()
+                                     : now.unixMillis - week;
+    report.movedUp = movedUpSince(answers, boxes, weekAgo);
     for (const PracticeScheduler::FactBox& b : boxes) {
         report.learntFacts += b.box == PracticeScheduler::LEARNT_BOX ? 1 : 0;
     }
