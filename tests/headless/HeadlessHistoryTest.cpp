@@ -183,14 +183,14 @@ TEST_F(HeadlessHistoryTest, KillsInTheMiddleOfALevelKeepTheEarlierRowsAndOpenCle
         ASSERT_EQ(
             ::posix_spawn(&child, REKEN_HEADLESS_BINARY, nullptr, nullptr, argv.data(), environ),
             0);
-        // Kill a few rows further each round; the first kill is always inside a level (its
-        // levels begin at multiples of ten rows), the later ones at whatever moment comes.
+        // Kill a few rows further each round, at whatever moment comes: the writer commits in
+        // groups (at a level's end at the latest), so the rows seen need not stop mid-level.
         const int wanted = static_cast<int>(kept) + 3 + 4 * round;
         int seen = -1;
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
         while (std::chrono::steady_clock::now() < deadline) {
             seen = countAnswers(database);
-            if (seen >= wanted && seen % 10 != 0) {
+            if (seen >= wanted) {
                 break;
             }
             std::this_thread::sleep_for(std::chrono::microseconds(200));
