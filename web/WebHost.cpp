@@ -133,6 +133,9 @@ bool WebHost::createContext(const engine::GLContextAttrs& wanted, std::string& e
     attributes.antialias = EM_FALSE;
     attributes.premultipliedAlpha = EM_TRUE;
     attributes.preserveDrawingBuffer = EM_FALSE;
+    // The renderer draws with WebGL 1 alone; asking the browser for every extension takes
+    // tens of milliseconds of the first frame.
+    attributes.enableExtensionsByDefault = EM_FALSE;
     const EMSCRIPTEN_WEBGL_CONTEXT_HANDLE context =
         emscripten_webgl_create_context(CANVAS, &attributes);
     if (context <= 0) {

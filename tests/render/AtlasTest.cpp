@@ -269,6 +269,50 @@ TEST_F(AtlasTest, FullPageOpensAnother) {
     }
 }
 
+// A page opened in the middle of a frame (a first image drawn inside a host's larger drawable):
+// the page's texels are transparent where no image lies, and the host's framebuffer, its
+// picture around the frame and the frame's own draws are as if no page had been made.
+TEST_F(AtlasTest, PageOpenedMidFrameIsTransparentAndLeavesTheHostsFramebuffer) {
+    Texture* texture = make(8, 8, GREEN);
+    ASSERT_NE(texture, nullptr);
+    DrawList list;
+    list.add(quadAt({0, 0, 320, 480}, texture));
+    draw(DrawList()); // binds the frame buffer
+    GLint hostFramebuffer = 0;
+    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &hostFramebuffer);
+    glClearColor(1, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    GLRenderer& renderer = gl.getRenderer();
+    renderer.setFrameOrigin(16, 8); // a 32 x 48 frame
+    renderer.render(list, {32, 48}, DESIGN);
+    renderer.setFrameOrigin(0, 0);
+    GLint boundAfter = 0;
+    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &boundAfter);
+    EXPECT_EQ(boundAfter, hostFramebuffer);
+    pixels = gl.readPixels();
+    EXPECT_TRUE(near(at(15, 30), {255, 0, 0}));
+    EXPECT_TRUE(near(at(48, 30), {255, 0, 0}));
+    EXPECT_TRUE(near(at(16, 8), {0, 255, 0}));
+    EXPECT_TRUE(near(at(47, 55), {0, 255, 0}));
+    ASSERT_EQ(renderer.getAtlasPageCount(), 1);
+
+    // The page's far corner, read through a framebuffer of the test's own.
+    GLuint readBack = 0;
+    glGenFramebuffers(1, &readBack);
+    glBindFramebuffer(GL_FRAMEBUFFER, readBack);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D,
+                           renderer.glTextureOf(*texture), 0);
+    ASSERT_EQ(glCheckFramebufferStatus(GL_FRAMEBUFFER),
+              static_cast<GLenum>(GL_FRAMEBUFFER_COMPLETE));
+    constexpr int CORNER = 16;
+    std::vector<std::uint8_t> corner(CORNER * CORNER * 4, 0xaa);
+    glReadPixels(GLRenderer::ATLAS_PAGE_SIDE - CORNER, GLRenderer::ATLAS_PAGE_SIDE - CORNER, CORNER,
+                 CORNER, GL_RGBA, GL_UNSIGNED_BYTE, corner.data());
+    glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(hostFramebuffer));
+    glDeleteFramebuffers(1, &readBack);
+    EXPECT_EQ(corner, std::vector<std::uint8_t>(corner.size(), 0));
+}
+
 TEST_F(AtlasTest, QuadsOutOfSightAddNoDrawCallAndNoUpload) {
     // Between two quads of one page, a quad of another texture and blend mode: out of sight it
     // must not split their batch, nor be uploaded.
