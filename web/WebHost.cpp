@@ -53,6 +53,25 @@ EM_BOOL onVisibilityChange(int, const EmscriptenVisibilityChangeEvent* event, vo
     return EM_FALSE;
 }
 
+// The page made the canvas's context before the game came (index.html), and the browser hands
+// the game that one: its attributes are meant to be the game's.
+void warnIfOtherAttributes(EMSCRIPTEN_WEBGL_CONTEXT_HANDLE context,
+                           const EmscriptenWebGLContextAttributes& wanted) {
+    EmscriptenWebGLContextAttributes got;
+    if (emscripten_webgl_get_context_attributes(context, &got) != EMSCRIPTEN_RESULT_SUCCESS) {
+        return;
+    }
+    const bool same = got.alpha == wanted.alpha && got.depth == wanted.depth &&
+                      got.stencil == wanted.stencil && got.antialias == wanted.antialias &&
+                      got.premultipliedAlpha == wanted.premultipliedAlpha &&
+                      got.preserveDrawingBuffer == wanted.preserveDrawingBuffer;
+    if (!same) {
+        engine::logWarning("WebHost: the canvas's WebGL context has other attributes than the "
+                           "game asks for (alpha %d, depth %d, stencil %d, antialias %d)",
+                           got.alpha, got.depth, got.stencil, got.antialias);
+    }
+}
+
 std::string browserLanguage() {
     char* language = rekenPageLanguage();
     std::string code = language != nullptr ? language : "en";
@@ -127,6 +146,7 @@ bool WebHost::createContext(const engine::GLContextAttrs& wanted, std::string& e
     emscripten_webgl_init_context_attributes(&attributes);
     attributes.majorVersion = 1;
     attributes.minorVersion = 0;
+    // index.html asks for the same when it makes the context.
     attributes.alpha = EM_FALSE;
     attributes.depth = wanted.depthBits > 0;
     attributes.stencil = wanted.stencilBits > 0;
@@ -142,6 +162,7 @@ bool WebHost::createContext(const engine::GLContextAttrs& wanted, std::string& e
         error = "This browser cannot show the game: WebGL is not available or switched off.";
         return false;
     }
+    warnIfOtherAttributes(context, attributes);
     emscripten_webgl_make_context_current(context);
     std::string failure;
     if (!renderer.init(failure)) {
