@@ -283,6 +283,7 @@ bool GLRenderer::init(std::string& error) {
     }
     TextureCache::getInstance().setOnRemove([this](Texture* texture) { releaseTexture(texture); });
     hookedIntoCache = true;
+    makeSparePage();
     return true;
 }
 
@@ -311,6 +312,10 @@ void GLRenderer::shutdown() {
     if (whiteTexture != 0) {
         glDeleteTextures(1, &whiteTexture);
         whiteTexture = 0;
+    }
+    if (sparePage != 0) {
+        glDeleteTextures(1, &sparePage);
+        sparePage = 0;
     }
     if (vertexBuffer != 0) {
         glDeleteBuffers(1, &vertexBuffer);
@@ -370,8 +375,52 @@ unsigned GLRenderer::glTextureOf(const Texture& texture) const {
     return placements[handle - 1].texture;
 }
 
+void GLRenderer::makeSparePage() {
+    if (!atlasEnabled) {
+        return;
+    }
+    sparePage = makeTexture(ATLAS_PAGE_SIDE, ATLAS_PAGE_SIDE, nullptr);
+    if (!clearTextureOnGpu(sparePage)) {
+        clearBoundTextureByUpload(ATLAS_PAGE_SIDE);
+    }
+    sparePageChecked = false;
+    // Sent now, the GPU clears it while the game goes on starting.
+    glFlush();
+}
+
+// Any error since init counts against the spare page: a first page made then is made the
+// careful way.
+void GLRenderer::checkSparePage() {
+    if (sparePage == 0 || sparePageChecked) {
+        return;
+    }
+    sparePageChecked = true;
+    bool failed = false;
+    while (glGetError() != GL_NO_ERROR) {
+        failed = true;
+    }
+    if (failed) {
+        glDeleteTextures(1, &sparePage);
+        sparePage = 0;
+    }
+}
+
+// The spare page bound, or 0 when there is none (left unchecked, or taken already).
+unsigned GLRenderer::takeSparePage() {
+    if (sparePage == 0 || !sparePageChecked) {
+        return 0;
+    }
+    const GLuint texture = sparePage;
+    sparePage = 0;
+    glBindTexture(GL_TEXTURE_2D, texture);
+    return texture;
+}
+
 bool GLRenderer::makePageTexture(std::size_t page) {
-    const GLuint texture = makeEmptyPage(ATLAS_PAGE_SIDE);
+    GLuint texture = takeSparePage();
+    if (texture == 0) {
+        texture = makeEmptyPage(ATLAS_PAGE_SIDE);
+    }
     if (texture == 0) {
         logWarning(
             "GLRenderer: no room for another %d x %d atlas page, images get textures of their own",
@@ -627,6 +676,7 @@ void GLRenderer::render(const DrawList& list, Size frameSize, Size designSize) {
     if (!isReady()) {
         return;
     }
+    checkSparePage();
     const auto frameWidth = static_cast<GLsizei>(std::lround(frameSize.width));
     const auto frameHeight = static_cast<GLsizei>(std::lround(frameSize.height));
     // The clear stays inside the frame: the host may have drawn around it.

@@ -113,6 +113,11 @@ private:
     // A slot on a page with a GL texture for an image of this size, or nothing.
     std::optional<AtlasPacker::Slot> placeInAtlas(int width, int height);
     bool makePageTexture(std::size_t page);
+    // The first page's texture, made and cleared at init while the GPU has nothing else to do;
+    // checked for errors at the first frame's start, so that no frame waits on the GPU for it.
+    void makeSparePage();
+    void checkSparePage();
+    unsigned takeSparePage();
     void deletePageTexture(std::size_t page);
     const AtlasPage* pageOfTexture(unsigned texture) const;
     const AtlasPage* firstPageInUse() const;
@@ -129,6 +134,8 @@ private:
     unsigned vertexBuffer = 0;
     unsigned indexBuffer = 0;
     unsigned whiteTexture = 0;
+    unsigned sparePage = 0;
+    bool sparePageChecked = false;
     int positionLocation = -1;
     int texCoordLocation = -1;
     int colorLocation = -1;

@@ -269,15 +269,23 @@ TEST_F(AtlasTest, FullPageOpensAnother) {
     }
 }
 
-// A page opened in the middle of a frame (a first image drawn inside a host's larger drawable):
-// the page's texels are transparent where no image lies, and the host's framebuffer, its
-// picture around the frame and the frame's own draws are as if no page had been made.
+// A page opened in the middle of a frame drawn inside a host's larger drawable (the first page is
+// made ahead; the second is opened here): the page's texels are transparent where no image lies,
+// and the host's framebuffer, its picture around the frame and the frame's own draws are as if no
+// page had been made.
 TEST_F(AtlasTest, PageOpenedMidFrameIsTransparentAndLeavesTheHostsFramebuffer) {
-    Texture* texture = make(8, 8, GREEN);
+    DrawList filling; // eight of these fill a page
+    for (int i = 0; i < 8; ++i) {
+        Texture* texture = make(1000, 500, BLUE);
+        ASSERT_NE(texture, nullptr);
+        filling.add(quadAt({static_cast<float>(i) * 30, 0, 30, 30}, texture));
+    }
+    draw(filling);
+    ASSERT_EQ(renderer().getAtlasPageCount(), 1);
+    Texture* texture = make(100, 100, GREEN); // too large for what the page has left
     ASSERT_NE(texture, nullptr);
     DrawList list;
     list.add(quadAt({0, 0, 320, 480}, texture));
-    draw(DrawList()); // binds the frame buffer
     GLint hostFramebuffer = 0;
     glGetIntegerv(GL_FRAMEBUFFER_BINDING, &hostFramebuffer);
     glClearColor(1, 0, 0, 1);
@@ -286,6 +294,7 @@ TEST_F(AtlasTest, PageOpenedMidFrameIsTransparentAndLeavesTheHostsFramebuffer) {
     renderer.setFrameOrigin(16, 8); // a 32 x 48 frame
     renderer.render(list, {32, 48}, DESIGN);
     renderer.setFrameOrigin(0, 0);
+    ASSERT_EQ(renderer.getAtlasPageCount(), 2);
     GLint boundAfter = 0;
     glGetIntegerv(GL_FRAMEBUFFER_BINDING, &boundAfter);
     EXPECT_EQ(boundAfter, hostFramebuffer);
@@ -294,9 +303,8 @@ TEST_F(AtlasTest, PageOpenedMidFrameIsTransparentAndLeavesTheHostsFramebuffer) {
     EXPECT_TRUE(near(at(48, 30), {255, 0, 0}));
     EXPECT_TRUE(near(at(16, 8), {0, 255, 0}));
     EXPECT_TRUE(near(at(47, 55), {0, 255, 0}));
-    ASSERT_EQ(renderer.getAtlasPageCount(), 1);
 
-    // The page's far corner, read through a framebuffer of the test's own.
+    // The new page's far corner, read through a framebuffer of the test's own.
     GLuint readBack = 0;
     glGenFramebuffers(1, &readBack);
     glBindFramebuffer(GL_FRAMEBUFFER, readBack);
@@ -311,6 +319,21 @@ TEST_F(AtlasTest, PageOpenedMidFrameIsTransparentAndLeavesTheHostsFramebuffer) {
     glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(hostFramebuffer));
     glDeleteFramebuffers(1, &readBack);
     EXPECT_EQ(corner, std::vector<std::uint8_t>(corner.size(), 0));
+}
+
+// The first page is made when the renderer starts and checked at the first frame: a GL error
+// meanwhile (whoever caused it) has the page made again, and the picture is the same.
+TEST_F(AtlasTest, AnErrorBeforeTheFirstFrameCostsTheFirstPageNotThePicture) {
+    Texture* texture = make(8, 8, GREEN);
+    ASSERT_NE(texture, nullptr);
+    glEnable(0x7fff); // GL_INVALID_ENUM
+    DrawList list;
+    list.add(quadAt({0, 0, 320, 480}, texture));
+    draw(list);
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+    EXPECT_EQ(renderer().getAtlasPageCount(), 1);
+    EXPECT_NE(renderer().glTextureOf(*texture), 0u);
+    EXPECT_TRUE(near(at(160, 240), {0, 255, 0}));
 }
 
 TEST_F(AtlasTest, QuadsOutOfSightAddNoDrawCallAndNoUpload) {
