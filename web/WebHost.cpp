@@ -133,8 +133,14 @@ void WebHost::useFrameSize(engine::Size wanted) {
         return;
     }
     frameSize = wanted;
-    emscripten_set_canvas_element_size(CANVAS, static_cast<int>(wanted.width),
-                                       static_cast<int>(wanted.height));
+    // Setting a canvas's size, even to the one it has, makes the browser set up its drawing
+    // buffer again; the page gives the canvas its starting size itself.
+    int width = 0, height = 0;
+    emscripten_get_canvas_element_size(CANVAS, &width, &height);
+    if (width != static_cast<int>(wanted.width) || height != static_cast<int>(wanted.height)) {
+        emscripten_set_canvas_element_size(CANVAS, static_cast<int>(wanted.width),
+                                           static_cast<int>(wanted.height));
+    }
     if (engine::View* view = engine::SceneManager::getInstance().getView()) {
         view->setFrameSize(wanted);
     }
