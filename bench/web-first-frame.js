@@ -21,10 +21,24 @@ const SCREENS = [
     context: {viewport: {width: 320, height: 460}, deviceScaleFactor: 1}},
 ];
 
+// Waits for the page's "rekenready" with one evaluation: polling for it (waitForFunction) would
+// put Playwright's own script of some hundred kilobytes into the page while it loads, and its
+// compilation on the page's thread into the figure.
+function untilReady(page) {
+  return page.evaluate((timeoutMs) => new Promise((resolve, reject) => {
+    if (window.rekenReady === true) {
+      resolve();
+      return;
+    }
+    window.addEventListener('rekenready', () => resolve(), {once: true});
+    setTimeout(() => reject(new Error(`no first frame in ${timeoutMs} ms`)), timeoutMs);
+  }), READY_TIMEOUT_MS);
+}
+
 // The first frame's time, once the page shows that it drew the package and canvas expected.
 async function firstFrameMs(page, url, screen) {
   await page.goto(url);
-  await page.waitForFunction(() => window.rekenReady === true, null, {timeout: READY_TIMEOUT_MS});
+  await untilReady(page);
   const drawn = await page.evaluate(() => {
     const canvas = document.getElementById('canvas');
     return {ms: window.rekenFirstFrameMs, density: window.rekenDensity, frame: [canvas.width, canvas.height]};
