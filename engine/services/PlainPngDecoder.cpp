@@ -1,10 +1,10 @@
 #include "engine/services/PlainPngDecoder.h"
 
+#include <algorithm>
+#include <bit>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
-#include <memory>
-#include <new>
 #include <vector>
 
 #ifdef __SSE2__
@@ -22,6 +22,8 @@ const unsigned char kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'
 const std::uint32_t kMaxChunkLength = 0x7fffffffu;
 const int kColourRgb = 2;
 const int kColourRgba = 6;
+// A three-byte pixel is read as four: one byte to spare after the last row.
+const std::size_t kReadSlack = 1;
 
 std::uint32_t readBigEndian(const std::uint8_t* bytes) {
     return (std::uint32_t(bytes[0]) << 24) | (std::uint32_t(bytes[1]) << 16) |
@@ -135,12 +137,13 @@ bool inflateRows(const PlainPng& png, std::uint8_t* rows, std::size_t rowsSize) 
 // Pixels are handled four bytes at a time, as they are stored: an RGB file's fourth byte is
 // set opaque after its row is unfiltered (no byte's sum reaches into the next).
 using Pixel = std::uint32_t;
+static_assert(std::endian::native == std::endian::little, "pixels are read as little-endian words");
 
-// A constant size, so that the copies compile to plain loads.
+// Always one four-byte load: three bytes copied into a word would stall on the store.
 template <std::size_t channels> Pixel load(const std::uint8_t* at) {
     Pixel pixel = 0;
-    std::memcpy(&pixel, at, channels);
-    return pixel;
+    std::memcpy(&pixel, at, 4);
+    return channels == 4 ? pixel : pixel & 0x00ffffffu;
 }
 
 Pixel at(const std::uint8_t* row, std::size_t x) {
@@ -284,15 +287,18 @@ bool PlainPngDecoder::decode(const std::string& bytes, Image& out) {
     if (!readChunks(bytes, png)) {
         return false;
     }
+    // The filtered rows are inflated into the end of the image's own buffer and unfiltered
+    // forwards into its start: a row never reaches the bytes of rows not yet read, so no
+    // second buffer is needed (and no fresh memory to fault in).
     const std::size_t rowsSize = (std::size_t(png.width) * png.channels + 1) * png.height;
-    const std::unique_ptr<std::uint8_t[]> rows(new (std::nothrow) std::uint8_t[rowsSize]);
-    if (!rows || !inflateRows(png, rows.get(), rowsSize)) {
+    const std::size_t pixelsSize = std::size_t(png.width) * png.height * 4;
+    const std::size_t rowsAt = std::max(pixelsSize, rowsSize) - rowsSize;
+    std::vector<std::uint8_t> pixels(rowsAt + rowsSize + kReadSlack);
+    std::uint8_t* rows = pixels.data() + rowsAt;
+    if (!inflateRows(png, rows, rowsSize) || !unfilter(png, rows, pixels.data())) {
         return false;
     }
-    std::vector<std::uint8_t> pixels(std::size_t(png.width) * png.height * 4);
-    if (!unfilter(png, rows.get(), pixels.data())) {
-        return false;
-    }
+    pixels.resize(pixelsSize);
     out.width = static_cast<int>(png.width);
     out.height = static_cast<int>(png.height);
     out.rgba = std::move(pixels);
