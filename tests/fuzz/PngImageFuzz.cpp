@@ -18,9 +18,9 @@ void requireSameAsStb(const std::string& bytes) {
         return;
     }
     int width = 0, height = 0, channels = 0;
-    stbi_uc* reference = stbi_load_from_memory(reinterpret_cast<const stbi_uc*>(bytes.data()),
-                                               static_cast<int>(bytes.size()), &width, &height,
-                                               &channels, 4);
+    stbi_uc* reference =
+        stbi_load_from_memory(reinterpret_cast<const stbi_uc*>(bytes.data()),
+                              static_cast<int>(bytes.size()), &width, &height, &channels, 4);
     FUZZ_REQUIRE(reference != nullptr);
     FUZZ_REQUIRE(width == plain.width && height == plain.height);
     FUZZ_REQUIRE(std::memcmp(reference, plain.rgba.data(), plain.rgba.size()) == 0);
