@@ -1,29 +1,30 @@
 #include "engine/base/FileBytes.h"
 
-#include <filesystem>
-#include <fstream>
+#include <sys/stat.h>
+
+#include <cstdio>
 
 namespace engine::FileBytes {
 
 bool read(const std::string& path, std::string& bytes) {
     bytes.clear();
-    // Only a plain file has a size to read at once (a folder's seek end means nothing).
-    std::error_code error;
-    if (!std::filesystem::is_regular_file(path, error)) {
+    // C's files, not streams: a stream's first use on a thread costs more than reading an image.
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    if (file == nullptr) {
         return false;
     }
-    const std::uintmax_t size = std::filesystem::file_size(path, error);
-    std::ifstream in(path, std::ios::binary);
-    if (error || !in) {
-        return false;
+    // Only a plain file has a size to read at once.
+    struct stat status {};
+    bool whole = ::fstat(::fileno(file), &status) == 0 && S_ISREG(status.st_mode);
+    if (whole) {
+        bytes.resize(static_cast<std::size_t>(status.st_size));
+        whole = std::fread(bytes.data(), 1, bytes.size(), file) == bytes.size();
     }
-    bytes.resize(static_cast<std::size_t>(size));
-    in.read(bytes.data(), static_cast<std::streamsize>(size));
-    if (static_cast<std::uintmax_t>(in.gcount()) != size) {
+    std::fclose(file);
+    if (!whole) {
         bytes.clear();
-        return false;
     }
-    return true;
+    return whole;
 }
 
 } // namespace engine::FileBytes
