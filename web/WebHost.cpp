@@ -171,6 +171,7 @@ bool WebHost::createContext(const engine::GLContextAttrs& wanted, std::string& e
     warnIfOtherAttributes(context, attributes);
     emscripten_webgl_make_context_current(context);
     std::string failure;
+    renderer.setFreshTexturesCleared(true); // WebGL's rule
     if (!renderer.init(failure)) {
         error = "The game cannot draw in this browser: " + failure;
         return false;

@@ -161,47 +161,29 @@ std::vector<std::uint8_t> withRepeatedEdges(const std::vector<std::uint8_t>& rgb
     return out;
 }
 
-// Clears a texture to transparent on the GPU, through a framebuffer of its own: no pixels
-// cross from the CPU. False when GL cannot draw into it; the binding stays as it was.
-bool clearTextureOnGpu(GLuint texture) {
-    GLint previous = 0;
-    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &previous);
-    GLuint framebuffer = 0;
-    glGenFramebuffers(1, &framebuffer);
-    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
-    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture, 0);
-    const bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
-    if (complete) {
-        glDisable(GL_SCISSOR_TEST);
-        glClearColor(0, 0, 0, 0);
-        glClear(GL_COLOR_BUFFER_BIT);
+// A side x side texture left bound, cleared to transparent unless GL gives new textures cleared
+// already. Cleared in strips, so that no page-sized buffer is needed (a browser's heap would have
+// to grow for it).
+GLuint makeClearedTexture(int side, bool freshTexturesCleared) {
+    GLuint texture = makeTexture(side, side, nullptr);
+    if (freshTexturesCleared) {
+        return texture;
     }
-    glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(previous));
-    glDeleteFramebuffers(1, &framebuffer);
-    return complete;
-}
-
-// The bound texture cleared from the CPU, in strips, so that no page-sized buffer is needed (a
-// browser's heap would have to grow for it).
-void clearBoundTextureByUpload(int side) {
     constexpr int STRIP_ROWS = 64;
     const std::vector<std::uint8_t> clear(static_cast<std::size_t>(side) * STRIP_ROWS * 4, 0);
     for (int row = 0; row < side; row += STRIP_ROWS) {
         glTexSubImage2D(GL_TEXTURE_2D, 0, 0, row, side, std::min(STRIP_ROWS, side - row), GL_RGBA,
                         GL_UNSIGNED_BYTE, clear.data());
     }
+    return texture;
 }
 
-// A side x side texture cleared to transparent and left bound, or 0 when GL has no room for it.
-GLuint makeEmptyPage(int side) {
+// The same, or 0 when GL has no room for it.
+GLuint makeEmptyPage(int side, bool freshTexturesCleared) {
     while (glGetError() != GL_NO_ERROR) {
         // Earlier errors are not this page's.
     }
-    GLuint texture = makeTexture(side, side, nullptr);
-    // No texel is left undefined.
-    if (!clearTextureOnGpu(texture)) {
-        clearBoundTextureByUpload(side);
-    }
+    GLuint texture = makeClearedTexture(side, freshTexturesCleared);
     if (glGetError() != GL_NO_ERROR) {
         glDeleteTextures(1, &texture);
         return 0;
@@ -379,12 +361,9 @@ void GLRenderer::makeSparePage() {
     if (!atlasEnabled) {
         return;
     }
-    sparePage = makeTexture(ATLAS_PAGE_SIDE, ATLAS_PAGE_SIDE, nullptr);
-    if (!clearTextureOnGpu(sparePage)) {
-        clearBoundTextureByUpload(ATLAS_PAGE_SIDE);
-    }
+    sparePage = makeClearedTexture(ATLAS_PAGE_SIDE, freshTexturesCleared);
     sparePageChecked = false;
-    // Sent now, the GPU clears it while the game goes on starting.
+    // Sent now, the GPU makes it while the game goes on starting.
     glFlush();
 }
 
@@ -419,7 +398,7 @@ unsigned GLRenderer::takeSparePage() {
 bool GLRenderer::makePageTexture(std::size_t page) {
     GLuint texture = takeSparePage();
     if (texture == 0) {
-        texture = makeEmptyPage(ATLAS_PAGE_SIDE);
+        texture = makeEmptyPage(ATLAS_PAGE_SIDE, freshTexturesCleared);
     }
     if (texture == 0) {
         logWarning(
