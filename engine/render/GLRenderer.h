@@ -25,6 +25,9 @@ class Texture;
 // pages of ATLAS_PAGE_SIDE square, each image ringed by ATLAS_PADDING pixels that repeat its edge
 // so linear filtering never reaches a neighbour; their quads' u/v are moved into the page. Each
 // page also holds a small white block, so solid quads join the batch of the page before them.
+// A page's GL texture holds only its lower rows, a power of two from FIRST_PAGE_ROWS, and is
+// replaced by one twice as high (the rows so far copied on the GL side) when an image lands
+// above them: a first screen's few images need not wait for a whole page's memory.
 // Larger textures, and all textures when GL cannot make a page that big, get a GL texture of
 // their own. When the texture cache drops a texture its slot is freed: a later image that fits
 // reuses it, and a page that holds no image any more is deleted whole.
@@ -38,6 +41,8 @@ public:
     static constexpr int ATLAS_PAGE_SIDE = AtlasPacker::PAGE_SIDE;
     static constexpr int ATLAS_MAX_SIDE = AtlasPacker::MAX_SIDE;
     static constexpr int ATLAS_PADDING = AtlasPacker::PADDING;
+    // The rows a page's texture starts with; it doubles as images land higher.
+    static constexpr int FIRST_PAGE_ROWS = 512;
 
     GLRenderer() = default;
     ~GLRenderer();
@@ -95,6 +100,7 @@ private:
     // The GL side of an atlas page; the packer decides what goes where.
     struct AtlasPage {
         unsigned texture = 0; // 0: not in use
+        int rows = 0;         // the texture's height: the page's rows from the bottom
         float whiteU = 0, whiteV = 0;
     };
     // Own: a GL texture of its own; Atlas: a slot in a page; Solid: no pixels, drawn white.
@@ -112,7 +118,11 @@ private:
     const Placement* upload(const Texture& texture);
     // A slot on a page with a GL texture for an image of this size, or nothing.
     std::optional<AtlasPacker::Slot> placeInAtlas(int width, int height);
-    bool makePageTexture(std::size_t page);
+    int pageRowsFor(int usedRows) const;
+    bool makePageTexture(std::size_t page, int usedRows);
+    bool growPage(std::size_t page, int usedRows);
+    void setPageRows(std::size_t page, int rows);
+    static void placeInPage(Placement& placement, int rows);
     void deletePageTexture(std::size_t page);
     const AtlasPage* pageOfTexture(unsigned texture) const;
     const AtlasPage* firstPageInUse() const;
@@ -137,6 +147,9 @@ private:
     int drawCalls = 0;
     int drawnQuads = 0;
     bool atlasEnabled = false;
+    // Page textures start low and grow; false where GL cannot copy from a texture.
+    bool pagesGrow = true;
+    unsigned copyFramebuffer = 0;
     bool hookedIntoCache = false;
     std::vector<Placement> placements;
     std::vector<std::size_t> freePlacements;
