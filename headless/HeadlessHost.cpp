@@ -79,6 +79,10 @@ bool HeadlessHost::start(std::string& error) {
         return false;
     }
     started = true;
+    // As the desktop host says it: a timing to follow in the log (scripts/bench reads it).
+    const std::chrono::duration<double, std::milli> launch =
+        std::chrono::steady_clock::now() - createdAt;
+    engine::log("Headless: first frame %.1f ms after the start", launch.count());
     return true;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <memory>
 #include <string>
 
@@ -75,4 +76,5 @@ private:
     SqliteHistory* historyToCheck = nullptr;
     long framesAdvanced = 0;
     bool closed = false;
+    const std::chrono::steady_clock::time_point createdAt = std::chrono::steady_clock::now();
 };

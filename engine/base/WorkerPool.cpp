@@ -13,10 +13,14 @@ unsigned WorkerPool::workersForThisMachine() {
 #if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
     return 0;
 #else
-    const unsigned cores = std::thread::hardware_concurrency();
-    // The main thread keeps a core of its own; a single core still gains from decoding while
-    // the window opens or the title shows.
-    return std::clamp(cores > 1 ? cores - 1 : 1u, 1u, MOST_WORKERS);
+    // Counted once: asking the system reads a file each time.
+    static const unsigned count = [] {
+        const unsigned cores = std::thread::hardware_concurrency();
+        // The main thread keeps a core of its own; a single core still gains from decoding
+        // while the window opens or the title shows.
+        return std::clamp(cores > 1 ? cores - 1 : 1u, 1u, MOST_WORKERS);
+    }();
+    return count;
 #endif
 }
 
@@ -24,14 +28,18 @@ bool WorkerPool::submit(std::function<void()> job) {
     if (!isAvailable() || !job) {
         return false;
     }
+    bool first = false;
     {
         std::lock_guard<std::mutex> lock(mutex);
-        if (workers.empty()) {
-            startWorkers();
-        }
         jobs.push_back(std::move(job));
+        first = !started;
+        started = true;
     }
-    wakeUp.notify_one();
+    if (first) {
+        startWorkers(); // the first one takes the job while the others start
+    } else {
+        wakeUp.notify_one();
+    }
     return true;
 }
 

@@ -39,7 +39,8 @@ private:
     std::mutex mutex;
     std::condition_variable wakeUp;
     std::deque<std::function<void()>> jobs;
-    std::vector<std::thread> workers;
+    bool started = false;
+    std::vector<std::thread> workers; // only the first job's caller adds to it
 };
 
 } // namespace engine

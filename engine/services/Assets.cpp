@@ -1,9 +1,8 @@
 #include "engine/services/Assets.h"
 
-#include <fstream>
-#include <sstream>
 #include <sys/stat.h>
 
+#include "engine/base/FileBytes.h"
 #include "engine/base/Log.h"
 
 namespace engine {
@@ -77,14 +76,10 @@ bool Assets::readFile(const std::string& name, std::string& bytes) const {
         logWarning("Assets: file \"%s\" not found", name.c_str());
         return false;
     }
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream content;
-    content << in.rdbuf();
-    if (!in.good() && !in.eof()) {
+    if (!FileBytes::read(path, bytes)) {
         logWarning("Assets: cannot read \"%s\"", name.c_str());
         return false;
     }
-    bytes = content.str();
     return true;
 }
 

@@ -1,10 +1,10 @@
 #include "engine/services/PlainPngDecoder.h"
 
+#include <algorithm>
+#include <bit>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
-#include <memory>
-#include <new>
 #include <vector>
 
 #ifdef __SSE2__
@@ -22,6 +22,8 @@ const unsigned char kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'
 const std::uint32_t kMaxChunkLength = 0x7fffffffu;
 const int kColourRgb = 2;
 const int kColourRgba = 6;
+// A three-byte pixel is read as four: one byte to spare after the last row.
+const std::size_t kReadSlack = 1;
 
 std::uint32_t readBigEndian(const std::uint8_t* bytes) {
     return (std::uint32_t(bytes[0]) << 24) | (std::uint32_t(bytes[1]) << 16) |
@@ -133,21 +135,26 @@ bool inflateRows(const PlainPng& png, std::uint8_t* rows, std::size_t rowsSize) 
 }
 
 // Pixels are handled four bytes at a time, as they are stored: an RGB file's fourth byte is
-// set opaque after its row is unfiltered (no byte's sum reaches into the next).
+// set opaque as each pixel is stored (no byte's sum reaches into the next, so the opaque byte
+// changes nothing in the other three).
 using Pixel = std::uint32_t;
+static_assert(std::endian::native == std::endian::little, "pixels are read as little-endian words");
 
-// A constant size, so that the copies compile to plain loads.
+// Always one four-byte load: three bytes copied into a word would stall on the store.
 template <std::size_t channels> Pixel load(const std::uint8_t* at) {
     Pixel pixel = 0;
-    std::memcpy(&pixel, at, channels);
-    return pixel;
+    std::memcpy(&pixel, at, 4);
+    return channels == 4 ? pixel : pixel & 0x00ffffffu;
 }
 
 Pixel at(const std::uint8_t* row, std::size_t x) {
     return load<4>(row + 4 * x);
 }
 
-void store(std::uint8_t* row, std::size_t x, Pixel pixel) {
+template <std::size_t channels> void store(std::uint8_t* row, std::size_t x, Pixel pixel) {
+    if constexpr (channels == 3) {
+        pixel |= 0xff000000u;
+    }
     std::memcpy(row + 4 * x, &pixel, 4);
 }
 
@@ -184,7 +191,7 @@ void paethRow(const std::uint8_t* in, const std::uint8_t* above, std::uint8_t* o
         const __m128i nearest =
             choose(_mm_cmpeq_epi16(smallest, pa), a, choose(_mm_cmpeq_epi16(smallest, pb), b, c));
         a = _mm_add_epi8(nearest, widen(load<channels>(in)));
-        store(out, x, static_cast<Pixel>(_mm_cvtsi128_si32(_mm_packus_epi16(a, zero))));
+        store<channels>(out, x, static_cast<Pixel>(_mm_cvtsi128_si32(_mm_packus_epi16(a, zero))));
         c = b;
     }
 }
@@ -204,12 +211,18 @@ void paethRow(const std::uint8_t* in, const std::uint8_t* above, std::uint8_t* o
     for (std::size_t k = 0; k < channels; ++k) {
         out[k] = static_cast<std::uint8_t>(in[k] + above[k]); // paeth(0, above, 0) is above
     }
+    if constexpr (channels == 3) {
+        out[3] = 255;
+    }
     for (std::size_t x = 1; x < width; ++x) {
         const std::uint8_t* from = in + x * channels;
         std::uint8_t* to = out + 4 * x;
         const std::uint8_t* up = above + 4 * x;
         for (std::size_t k = 0; k < channels; ++k) {
             to[k] = static_cast<std::uint8_t>(from[k] + paeth(to[k - 4], up[k], up[k - 4]));
+        }
+        if constexpr (channels == 3) {
+            to[3] = 255;
         }
     }
 }
@@ -225,24 +238,24 @@ bool unfilterRow(int filter, const std::uint8_t* in, const std::uint8_t* above, 
     switch (filter) {
     case 0:
         for (std::size_t x = 0; x < width; ++x, in += channels) {
-            store(out, x, load<channels>(in));
+            store<channels>(out, x, load<channels>(in));
         }
         return true;
     case 1:
         for (std::size_t x = 0; x < width; ++x, in += channels) {
             left = addBytes(load<channels>(in), left);
-            store(out, x, left);
+            store<channels>(out, x, left);
         }
         return true;
     case 2:
         for (std::size_t x = 0; x < width; ++x, in += channels) {
-            store(out, x, addBytes(load<channels>(in), at(above, x)));
+            store<channels>(out, x, addBytes(load<channels>(in), at(above, x)));
         }
         return true;
     case 3:
         for (std::size_t x = 0; x < width; ++x, in += channels) {
             left = addBytes(load<channels>(in), averageBytes(left, at(above, x)));
-            store(out, x, left);
+            store<channels>(out, x, left);
         }
         return true;
     case 4:
@@ -267,11 +280,6 @@ bool unfilter(const PlainPng& png, const std::uint8_t* rows, std::uint8_t* pixel
             return false;
         }
         above = out;
-        if (channels == 3) {
-            for (std::size_t x = 0; x < width; ++x) {
-                out[4 * x + 3] = 255;
-            }
-        }
     }
     return true;
 }
@@ -284,15 +292,18 @@ bool PlainPngDecoder::decode(const std::string& bytes, Image& out) {
     if (!readChunks(bytes, png)) {
         return false;
     }
+    // The filtered rows are inflated into the end of the image's own buffer and unfiltered
+    // forwards into its start: a row never reaches the bytes of rows not yet read, so no
+    // second buffer is needed (and no fresh memory to fault in).
     const std::size_t rowsSize = (std::size_t(png.width) * png.channels + 1) * png.height;
-    const std::unique_ptr<std::uint8_t[]> rows(new (std::nothrow) std::uint8_t[rowsSize]);
-    if (!rows || !inflateRows(png, rows.get(), rowsSize)) {
+    const std::size_t pixelsSize = std::size_t(png.width) * png.height * 4;
+    const std::size_t rowsAt = std::max(pixelsSize, rowsSize) - rowsSize;
+    std::vector<std::uint8_t> pixels(rowsAt + rowsSize + kReadSlack);
+    std::uint8_t* rows = pixels.data() + rowsAt;
+    if (!inflateRows(png, rows, rowsSize) || !unfilter(png, rows, pixels.data())) {
         return false;
     }
-    std::vector<std::uint8_t> pixels(std::size_t(png.width) * png.height * 4);
-    if (!unfilter(png, rows.get(), pixels.data())) {
-        return false;
-    }
+    pixels.resize(pixelsSize);
     out.width = static_cast<int>(png.width);
     out.height = static_cast<int>(png.height);
     out.rgba = std::move(pixels);

@@ -1,9 +1,8 @@
 #include "engine/services/WorkerPoolDecoder.h"
 
-#include <fstream>
 #include <memory>
-#include <sstream>
 
+#include "engine/base/FileBytes.h"
 #include "engine/base/WorkerPool.h"
 
 namespace engine {
@@ -40,11 +39,8 @@ bool WorkerPoolDecoder::take(const std::string& path, Image& out) {
 
 WorkerPoolDecoder::Decoded WorkerPoolDecoder::readAndDecode(const std::string& path) {
     Decoded decoded;
-    std::ifstream in(path, std::ios::binary);
-    // One bulk copy, not a character at a time.
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    decoded.ok = !in.bad() && Image::decodePng(bytes.str(), decoded.image);
+    std::string bytes;
+    decoded.ok = FileBytes::read(path, bytes) && Image::decodePng(bytes, decoded.image);
     return decoded;
 }
 
