@@ -269,6 +269,47 @@ TEST_F(AtlasTest, FullPageOpensAnother) {
     }
 }
 
+// A page's texture starts with its lowest rows and grows as images land higher: between frames,
+// and within one frame after quads of the page were already collected (a solid quad on its white
+// block among them). Everything drawn from it before still shows, from the one page.
+TEST_F(AtlasTest, PageGrowsAsImagesLandHigherAndKeepsWhatItHeld) {
+    const Color4B low{200, 40, 40, 255};
+    Texture* first = make(64, 64, low);
+    ASSERT_NE(first, nullptr);
+    DrawList list;
+    list.add(quadAt({0, 0, 40, 40}, first));
+    draw(list);
+    const unsigned lowPage = renderer().glTextureOf(*first);
+    ASSERT_NE(lowPage, 0u);
+
+    // Two of these side by side a row: the fourth row ends past 1024 rows of the page.
+    list.add(solidAt({0, 440, 40, 40}, {40, 40, 200, 255}));
+    std::vector<Color4B> colors;
+    for (int i = 0; i < 8; ++i) {
+        colors.push_back(
+            {static_cast<std::uint8_t>(30 * i), 160, static_cast<std::uint8_t>(240 - 20 * i), 255});
+        Texture* texture = make(1000, 300, colors.back());
+        ASSERT_NE(texture, nullptr);
+        list.add(quadAt({static_cast<float>(i) * 40, 200, 40, 40}, texture));
+    }
+    draw(list);
+    EXPECT_EQ(renderer().getAtlasPageCount(), 1);
+    EXPECT_EQ(renderer().getDrawCallCount(), 1);
+    EXPECT_NE(renderer().glTextureOf(*first), lowPage);
+    EXPECT_EQ(renderer().glTextureOf(*first), renderer().glTextureOf(*made.back()));
+    EXPECT_TRUE(near(at(20, 20), {low.r, low.g, low.b}));
+    EXPECT_TRUE(near(at(20, 460), {40, 40, 200}));
+    for (int i = 0; i < 8; ++i) {
+        EXPECT_TRUE(near(at(i * 40 + 20, 220), {colors[i].r, colors[i].g, colors[i].b})) << i;
+    }
+    // The next frame draws the same from the grown page, uploading nothing again.
+    const unsigned grown = renderer().glTextureOf(*first);
+    draw(list);
+    EXPECT_EQ(renderer().glTextureOf(*made.back()), grown);
+    EXPECT_TRUE(near(at(20, 20), {low.r, low.g, low.b}));
+    EXPECT_TRUE(near(at(300, 220), {colors[7].r, colors[7].g, colors[7].b}));
+}
+
 TEST_F(AtlasTest, QuadsOutOfSightAddNoDrawCallAndNoUpload) {
     // Between two quads of one page, a quad of another texture and blend mode: out of sight it
     // must not split their batch, nor be uploaded.
