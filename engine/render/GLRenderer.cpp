@@ -6,8 +6,10 @@
 #include <cmath>
 #include <cstddef>
 #include <cstring>
+#include <memory>
 
 #include "engine/base/Log.h"
+#include "engine/base/WorkerPool.h"
 #include "engine/core/SceneManager.h"
 #include "engine/core/View.h"
 #include "engine/services/Texture.h"
@@ -185,6 +187,17 @@ GLuint makeEmptyPage(int width, int rows, int clearFrom = 0) {
         return 0;
     }
     return texture;
+}
+
+// Giving a large buffer back unmaps its memory, which costs the thread doing it about as much as
+// the upload's own copy: a worker lets the uploaded pixels go (or this thread, when there is none).
+void letGo(std::vector<std::uint8_t>& pixels) {
+    constexpr std::size_t LARGE_BUFFER = 256 * 1024;
+    if (pixels.size() < LARGE_BUFFER) {
+        return;
+    }
+    auto held = std::make_shared<std::vector<std::uint8_t>>(std::move(pixels));
+    WorkerPool::getInstance().submit([held]() mutable { held.reset(); });
 }
 
 bool outsideOf(const DrawQuad& quad, const Rect& visible) {
@@ -536,6 +549,7 @@ const GLRenderer::Placement* GLRenderer::upload(const Texture& texture) {
             placement.texture = makeTexture(image.width, image.height, texels.data());
         }
     }
+    letGo(image.rgba);
     const std::size_t index = newPlacement();
     placements[index] = placement;
     uploaded.rendererHandle = static_cast<unsigned>(index + 1);
