@@ -366,11 +366,16 @@ unsigned GLRenderer::glTextureOf(const Texture& texture) const {
     return placements[handle - 1].texture;
 }
 
-// A page's texture holds only the rows in use, rounded up to a power of two: the packer fills
-// pages from the bottom, and a first screen's few images then cost a fraction of a full page's
-// memory. Power-of-two heights keep every v coordinate an exact scaling of the full page's.
-int GLRenderer::pageRowsFor(int usedRows) const {
-    if (!pagesGrow) {
+// The first page (none other in use) holds only the rows in use until the frame it was opened
+// in is drawn, rounded up to a power of two: the packer fills pages from the bottom, and a first
+// frame's few images then wait for a fraction of a whole page's memory. Power-of-two heights keep
+// every v coordinate an exact scaling of the whole page's. Other pages are whole from the start.
+int GLRenderer::pageRowsFor(std::size_t page, int usedRows) const {
+    bool another = false;
+    for (std::size_t other = 0; other < pages.size(); ++other) {
+        another = another || (other != page && pages[other].texture != 0);
+    }
+    if (!pagesGrow || another) {
         return ATLAS_PAGE_SIDE;
     }
     int rows = FIRST_PAGE_ROWS;
@@ -380,8 +385,32 @@ int GLRenderer::pageRowsFor(int usedRows) const {
     return rows;
 }
 
+// A page that is not whole is made whole on a frame that shows no change, where the time it takes
+// shows nowhere, or else LATEST_FRAMES_NOT_WHOLE frames after it opened: no later screen then
+// waits for it to grow.
+void GLRenderer::makePageWhole(bool frameUnchanged) {
+    for (std::size_t page = 0; page < pages.size(); ++page) {
+        AtlasPage& atlasPage = pages[page];
+        if (atlasPage.texture == 0 || atlasPage.rows >= ATLAS_PAGE_SIDE) {
+            continue;
+        }
+        if (frameUnchanged || ++atlasPage.framesNotWhole > LATEST_FRAMES_NOT_WHOLE) {
+            growPage(page, ATLAS_PAGE_SIDE);
+        }
+        return; // one page a frame
+    }
+}
+
+void GLRenderer::makePagesWhole() {
+    for (std::size_t page = 0; page < pages.size(); ++page) {
+        if (pages[page].texture != 0 && pages[page].rows < ATLAS_PAGE_SIDE) {
+            growPage(page, ATLAS_PAGE_SIDE);
+        }
+    }
+}
+
 bool GLRenderer::makePageTexture(std::size_t page, int usedRows) {
-    const int rows = pageRowsFor(usedRows);
+    const int rows = pageRowsFor(page, usedRows);
     const GLuint texture = makeEmptyPage(ATLAS_PAGE_SIDE, rows);
     if (texture == 0) {
         logWarning(
@@ -440,7 +469,7 @@ bool GLRenderer::growPage(std::size_t page, int usedRows) {
         return false; // said once; the image gets a texture of its own
     }
     AtlasPage& atlasPage = pages[page];
-    const int oldRows = atlasPage.rows, rows = pageRowsFor(usedRows);
+    const int oldRows = atlasPage.rows, rows = pageRowsFor(page, usedRows);
     if (copyFramebuffer == 0) {
         glGenFramebuffers(1, &copyFramebuffer);
     }
@@ -722,6 +751,7 @@ void GLRenderer::render(const DrawList& list, Size frameSize, Size designSize) {
     if (!isReady()) {
         return;
     }
+    makePageWhole(false);
     const auto frameWidth = static_cast<GLsizei>(std::lround(frameSize.width));
     const auto frameHeight = static_cast<GLsizei>(std::lround(frameSize.height));
     // The clear stays inside the frame: the host may have drawn around it.
@@ -771,6 +801,7 @@ bool GLRenderer::renderRunningSceneIfChanged() {
     manager.buildDrawList(sceneList);
     const Size frameSize = view->getFrameSize(), designSize = view->getDesignResolutionSize();
     if (drawsAsLastFrame(sceneList, frameSize, designSize)) {
+        makePageWhole(true);
         return false;
     }
     render(sceneList, frameSize, designSize);

@@ -25,9 +25,11 @@ class Texture;
 // pages of ATLAS_PAGE_SIDE square, each image ringed by ATLAS_PADDING pixels that repeat its edge
 // so linear filtering never reaches a neighbour; their quads' u/v are moved into the page. Each
 // page also holds a small white block, so solid quads join the batch of the page before them.
-// A page's GL texture holds only its lower rows, a power of two from FIRST_PAGE_ROWS, and is
-// replaced by one twice as high (the rows so far copied on the GL side) when an image lands
-// above them: a first screen's few images need not wait for a whole page's memory.
+// The first page's GL texture holds only its lower rows (a power of two from FIRST_PAGE_ROWS) in
+// the frame it is opened in, and is replaced by a higher one (the rows so far copied on the GL
+// side) when an image lands above them: a first frame need not wait for a whole page's memory.
+// It is made whole on a later frame that shows no change (or LATEST_FRAMES_NOT_WHOLE frames on);
+// pages opened while another is in use are whole from the start.
 // Larger textures, and all textures when GL cannot make a page that big, get a GL texture of
 // their own. When the texture cache drops a texture its slot is freed: a later image that fits
 // reuses it, and a page that holds no image any more is deleted whole.
@@ -41,8 +43,10 @@ public:
     static constexpr int ATLAS_PAGE_SIDE = AtlasPacker::PAGE_SIDE;
     static constexpr int ATLAS_MAX_SIDE = AtlasPacker::MAX_SIDE;
     static constexpr int ATLAS_PADDING = AtlasPacker::PADDING;
-    // The rows a page's texture starts with; it doubles as images land higher.
+    // The rows the first page's texture starts with.
     static constexpr int FIRST_PAGE_ROWS = 512;
+    // Drawn frames after which a page still not whole is made whole even though the frame changes.
+    static constexpr int LATEST_FRAMES_NOT_WHOLE = 30;
 
     GLRenderer() = default;
     ~GLRenderer();
@@ -67,6 +71,9 @@ public:
     bool renderRunningSceneIfChanged();
     // The next renderRunningSceneIfChanged() draws (the window lost what it showed).
     void forgetLastFrame() { lastFrameKept = false; }
+    // Makes the atlas pages whole now rather than on a later frame: for a host with time to spare
+    // until its next frame, as just after its first frame was shown.
+    void makePagesWhole();
 
     int getDrawCallCount() const { return drawCalls; }
     // The quads of the last frame that were drawn (the rest lay out of sight).
@@ -101,6 +108,7 @@ private:
     struct AtlasPage {
         unsigned texture = 0; // 0: not in use
         int rows = 0;         // the texture's height: the page's rows from the bottom
+        int framesNotWhole = 0;
         float whiteU = 0, whiteV = 0;
     };
     // Own: a GL texture of its own; Atlas: a slot in a page; Solid: no pixels, drawn white.
@@ -118,9 +126,10 @@ private:
     const Placement* upload(const Texture& texture);
     // A slot on a page with a GL texture for an image of this size, or nothing.
     std::optional<AtlasPacker::Slot> placeInAtlas(int width, int height);
-    int pageRowsFor(int usedRows) const;
+    int pageRowsFor(std::size_t page, int usedRows) const;
     bool makePageTexture(std::size_t page, int usedRows);
     bool growPage(std::size_t page, int usedRows);
+    void makePageWhole(bool frameUnchanged);
     void setPageRows(std::size_t page, int rows);
     static void placeInPage(Placement& placement, int rows);
     void deletePageTexture(std::size_t page);
