@@ -366,8 +366,8 @@ unsigned GLRenderer::glTextureOf(const Texture& texture) const {
     return placements[handle - 1].texture;
 }
 
-// The first page (none other in use) holds only the rows in use until the frame it was opened
-// in is drawn, rounded up to a power of two: the packer fills pages from the bottom, and a first
+// The first page (none other in use) holds only the rows in use, rounded up to a power of two,
+// until it is made whole on a later frame: the packer fills pages from the bottom, and a first
 // frame's few images then wait for a fraction of a whole page's memory. Power-of-two heights keep
 // every v coordinate an exact scaling of the whole page's. Other pages are whole from the start.
 int GLRenderer::pageRowsFor(std::size_t page, int usedRows) const {
