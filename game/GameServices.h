@@ -19,6 +19,8 @@ public:
     virtual void showLeaderboards() = 0;
     // Advertisements hook, called once the first screen runs; no backend shows any.
     virtual void initAd() {}
+    // Returns once what was submitted is kept, as the app goes to the background.
+    virtual void flush() {}
 
     // The backend the game calls now.
     static GameServices& current();

@@ -22,6 +22,7 @@ public:
 
     static engine::Scene* scene(const std::vector<std::string>& names, Chosen chosen);
     static RekenKiesKind* create(const std::vector<std::string>& names, Chosen chosen);
+    using engine::Layer::init;
     bool init(const std::vector<std::string>& names, Chosen chosen);
     const char* getTypeName() const override { return "RekenKiesKind"; }
 

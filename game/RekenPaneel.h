@@ -35,6 +35,7 @@ public:
     // The panel over the running scene, or null.
     static RekenPaneel* shown();
 
+    using engine::ColorLayer::init;
     bool init(const std::string& title, const std::vector<Row>& rows);
     const char* getTypeName() const override { return "RekenPaneel"; }
     void close();

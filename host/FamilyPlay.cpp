@@ -51,7 +51,7 @@ void FamilyPlay::prepare(const Turn& turn, StartupConfig& config) {
 }
 
 void FamilyPlay::connect(LocalGameServices& services) {
-    const LocalGameServices* own = &services;
+    LocalGameServices* own = &services;
     services.setSignInHook([this] {
         // With one child there is nobody else to be: the button does nothing, as before.
         if (family->names().size() > 1) {
@@ -68,7 +68,8 @@ void FamilyPlay::connect(LocalGameServices& services) {
     services.setShowLeaderboardsHook([this, own] { showBoard(*own); });
 }
 
-void FamilyPlay::showBoard(const LocalGameServices& own) const {
+void FamilyPlay::showBoard(LocalGameServices& own) const {
+    own.flush(); // the board reads every child's file, this child's too
     std::vector<GameServicePanels::BoardRow> rows;
     const std::vector<LocalGameServices::BoardEntry> board = family->board();
     if (board.size() <= 1) {

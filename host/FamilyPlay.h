@@ -41,7 +41,7 @@ private:
     void askWhoIsPlaying();
     void choose(const std::string& name);
     void connect(LocalGameServices& services);
-    void showBoard(const LocalGameServices& own) const;
+    void showBoard(LocalGameServices& own) const;
 
     std::unique_ptr<FamilyStore> family;
     bool changeAsked = false;

@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "engine/services/FileSettingsBackend.h"
+#include "host/BackgroundSettingsBackend.h"
 #include "host/Children.h"
 
 bool FolderFamily::open(std::string& error) {
@@ -32,7 +33,9 @@ bool FolderFamily::placeOf(const std::string& name, std::string& place, std::str
 }
 
 std::unique_ptr<engine::SettingsBackend> FolderFamily::servicesAt(const std::string& place) const {
-    return std::make_unique<engine::FileSettingsBackend>(place, LocalGameServices::FILE_NAME);
+    // Written beside the game: a level's scores never wait for the disk.
+    return std::make_unique<BackgroundSettingsBackend>(
+        std::make_unique<engine::FileSettingsBackend>(place, LocalGameServices::FILE_NAME));
 }
 
 std::vector<LocalGameServices::BoardEntry> FolderFamily::board() const {

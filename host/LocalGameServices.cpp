@@ -55,6 +55,12 @@ void LocalGameServices::save() {
     }
 }
 
+void LocalGameServices::flush() {
+    if (store != nullptr) {
+        store->waitForSaves();
+    }
+}
+
 void LocalGameServices::signIn() {
     if (onSignIn) {
         onSignIn();

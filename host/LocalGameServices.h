@@ -44,6 +44,7 @@ public:
     void submitScore(const char* leaderboardId, long score) override;
     void showAchievements() override;
     void showLeaderboards() override;
+    void flush() override;
 
     void setSignInHook(Hook hook) { onSignIn = std::move(hook); }
     void setShowAchievementsHook(Hook hook) { onShowAchievements = std::move(hook); }

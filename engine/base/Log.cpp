@@ -4,6 +4,8 @@
 #include <utility>
 #include <vector>
 
+#include "engine/base/LogCapture.h"
+
 #ifdef __ANDROID__
 #include <android/log.h>
 #endif
@@ -21,6 +23,10 @@ LogSink& currentSink() {
 }
 
 void emit(LogLevel level, const std::string& line) {
+    if (LogCapture* capture = LogCapture::current()) {
+        capture->keep(level, line);
+        return;
+    }
     LogSink& sink = currentSink();
     if (sink) {
         sink(level, line);

@@ -16,6 +16,8 @@ public:
     // True when load() found stored settings it could not read: they are kept as they are and
     // every save is refused, so the run must not be mistaken for one that kept its progress.
     virtual bool isSavingDisabled() const { return false; }
+    // A backend that writes beside the game returns once every save handed to it is written.
+    virtual void waitForSaves() {}
 };
 
 // Key-value store of 32-bit integers; a missing key reads 0. Values are kept in memory and

@@ -234,7 +234,8 @@ TEST_F(FamilyPlayTest, SignInFromTheRoundButtonSavesAndAsksAgainTheStartButtonDo
     frames(90);
     EXPECT_NE(layer("RekenSelectLevel"), nullptr);
     EXPECT_FALSE(showsPicker());
-    // The start button still counts as the first start.
+    // The start button still counts as the first start (written beside the game: waited for).
+    GameServices::current().flush();
     const auto achievements = LocalGameServices(folderOf("Anna")).achievements();
     EXPECT_NE(achievements.at(1).unlockedDay, 0);
 }

@@ -4,9 +4,11 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "engine/base/Log.h"
+#include "engine/base/LogCapture.h"
 #include "engine/core/SceneManager.h"
 #include "engine/scene/Sprite.h"
 #include "engine/services/Assets.h"
@@ -106,6 +108,35 @@ TEST(DefaultLogSinkTest, WritesWarningsAndErrorsToStandardErrorAndNothingElse) {
     logError("error line");
     androidLog(ANDROID_LOG_DEBUG_LEVEL, "main", "android debug line");
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "warning line\nerror line\n");
+}
+
+} // namespace
+
+namespace {
+
+// Work beside the game keeps its lines; the game thread logs them, in order, when it chooses.
+TEST_F(LogLevelTest, ACaptureKeepsItsThreadsLinesForTheGameThreadToLog) {
+    std::vector<LogCapture::Line> kept;
+    std::thread beside([&kept] {
+        LogCapture capture;
+        logError("failed %d", 1);
+        {
+            LogCapture inner; // the innermost capture keeps the lines
+            log("inner");
+            EXPECT_EQ(inner.take(), (std::vector<LogCapture::Line>{{LogLevel::Debug, "inner"}}));
+        }
+        logWarning("then %s", "this");
+        kept = capture.take();
+        EXPECT_TRUE(capture.take().empty());
+    });
+    log("on the game thread");
+    beside.join();
+    EXPECT_EQ(heard, (std::vector<Heard>{{LogLevel::Debug, "on the game thread"}}));
+    LogCapture::replay(kept);
+    EXPECT_EQ(heard, (std::vector<Heard>{{LogLevel::Debug, "on the game thread"},
+                                         {LogLevel::Error, "failed 1"},
+                                         {LogLevel::Warning, "then this"}}));
+    EXPECT_EQ(LogCapture::current(), nullptr);
 }
 
 } // namespace

@@ -1,0 +1,83 @@
+#include "host/BackgroundSettingsBackend.h"
+
+#include <utility>
+
+BackgroundSettingsBackend::BackgroundSettingsBackend(std::unique_ptr<engine::SettingsBackend> kept)
+    : store(std::move(kept)) {}
+
+BackgroundSettingsBackend::~BackgroundSettingsBackend() {
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        stopping = true;
+    }
+    handedOver.notify_one();
+    if (writer.joinable()) {
+        writer.join();
+    }
+    engine::LogCapture::replay(takeLines());
+}
+
+std::map<std::string, int> BackgroundSettingsBackend::load() {
+    waitForSaves();
+    return store != nullptr ? store->load() : std::map<std::string, int>{};
+}
+
+bool BackgroundSettingsBackend::save(const std::map<std::string, int>& values) {
+    if (store == nullptr) {
+        return false;
+    }
+    std::vector<engine::LogCapture::Line> lines;
+    bool saved = true;
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        waiting = values;
+        if (!writer.joinable()) {
+            writer = std::thread([this] { write(); });
+        }
+        lines = takeLines();
+        saved = lastSaved;
+    }
+    handedOver.notify_one();
+    engine::LogCapture::replay(lines);
+    return saved;
+}
+
+bool BackgroundSettingsBackend::isSavingDisabled() const {
+    return store != nullptr && store->isSavingDisabled();
+}
+
+void BackgroundSettingsBackend::waitForSaves() {
+    std::vector<engine::LogCapture::Line> lines;
+    {
+        std::unique_lock<std::mutex> lock(mutex);
+        written.wait(lock, [this] { return !waiting && !writing; });
+        lines = takeLines();
+    }
+    engine::LogCapture::replay(lines);
+}
+
+void BackgroundSettingsBackend::write() {
+    engine::LogCapture capture;
+    std::unique_lock<std::mutex> lock(mutex);
+    for (;;) {
+        handedOver.wait(lock, [this] { return waiting.has_value() || stopping; });
+        if (!waiting) {
+            return; // stopping, and everything is written
+        }
+        const std::map<std::string, int> values = std::move(*waiting);
+        waiting.reset();
+        writing = true;
+        lock.unlock();
+        const bool saved = store->save(values);
+        std::vector<engine::LogCapture::Line> lines = capture.take();
+        lock.lock();
+        writing = false;
+        lastSaved = saved;
+        writerLines.insert(writerLines.end(), lines.begin(), lines.end());
+        written.notify_all();
+    }
+}
+
+std::vector<engine::LogCapture::Line> BackgroundSettingsBackend::takeLines() {
+    return std::exchange(writerLines, {});
+}
