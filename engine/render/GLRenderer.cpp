@@ -112,10 +112,6 @@ GLuint linkProgram(std::string& error) {
     return program;
 }
 
-std::uint8_t premultiply(std::uint8_t channel, std::uint8_t alpha) {
-    return static_cast<std::uint8_t>((channel * alpha + 127) / 255);
-}
-
 GLuint makeTexture(int width, int height, const std::uint8_t* rgba) {
     GLuint handle = 0;
     glGenTextures(1, &handle);
@@ -128,19 +124,6 @@ GLuint makeTexture(int width, int height, const std::uint8_t* rgba) {
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
     return handle;
-}
-
-// Premultiplied texels filter without dark fringes where opaque meets transparent. In place:
-// the pixels are the upload's own copy.
-void premultiplyInPlace(std::vector<std::uint8_t>& rgba) {
-    for (std::size_t i = 0; i < rgba.size(); i += 4) {
-        const std::uint8_t alpha = rgba[i + 3];
-        if (alpha != 255) {
-            rgba[i] = premultiply(rgba[i], alpha);
-            rgba[i + 1] = premultiply(rgba[i + 1], alpha);
-            rgba[i + 2] = premultiply(rgba[i + 2], alpha);
-        }
-    }
 }
 
 // The image ringed by `padding` pixels that repeat its edge pixels: in an atlas page, linear
@@ -558,7 +541,8 @@ const GLRenderer::Placement* GLRenderer::upload(const Texture& texture) {
         placement.storage = Storage::Solid;
         placement.texture = whiteTexture;
     } else {
-        premultiplyInPlace(image.rgba);
+        // Premultiplied texels filter without dark fringes where opaque meets transparent.
+        image.premultiplyAlpha();
         const std::vector<std::uint8_t>& texels = image.rgba;
         if (const std::optional<AtlasPacker::Slot> slot = placeInAtlas(image.width, image.height)) {
             const AtlasPage& page = pages[slot->page];
@@ -624,8 +608,8 @@ GLRenderer::Scissor GLRenderer::scissorFor(const Rect& clip, float scaleX, float
 void GLRenderer::appendVertices(const DrawQuad& quad, const Placement* placement,
                                 const AtlasPage* white) {
     const Color4B c = quad.color;
-    const std::uint8_t r = premultiply(c.r, c.a), g = premultiply(c.g, c.a),
-                       b = premultiply(c.b, c.a);
+    const std::uint8_t r = Image::premultiply(c.r, c.a), g = Image::premultiply(c.g, c.a),
+                       b = Image::premultiply(c.b, c.a);
     float u0 = quad.u0, u1 = quad.u1, v0 = quad.v0, v1 = quad.v1;
     if (placement != nullptr) {
         u0 = placement->uOffset + u0 * placement->uScale;
