@@ -20,7 +20,6 @@
 #include "engine/core/TouchDispatcher.h"
 #include "engine/core/View.h"
 #include "engine/services/AudioEngine.h"
-#include "engine/services/FileSettingsBackend.h"
 #include "engine/services/Image.h"
 #include "host/AssetFolder.h"
 #include "host/FolderFamily.h"
@@ -30,6 +29,7 @@
 #include "host/PngWriter.h"
 #include "host/SaveWatch.h"
 #include "host/SqliteHistory.h"
+#include "host/TurnStores.h"
 
 namespace {
 
@@ -100,23 +100,7 @@ const std::string& DesktopHost::windowStateFolder() const {
 }
 
 void DesktopHost::addTurnBackends(const FamilyPlay::Turn& turn, StartupConfig& config) {
-    // At the picker nobody's progress is open: the game keeps its values in memory.
-    historyToCheck = nullptr;
-    if (!turn.picker) {
-        // A practice round reads the whole history at once; otherwise it is checked after the
-        // first frame.
-        std::unique_ptr<SqliteHistory> history =
-            options.practice ? SqliteHistory::openForGame(turn.place)
-                             : SqliteHistory::openForGameAfterLaunch(turn.place);
-        if (options.practice) {
-            config.practiceFrom =
-                history != nullptr ? history->answers() : std::vector<PracticeAnswer>{};
-        }
-        historyToCheck = history.get();
-        config.history = std::move(history);
-        config.settings =
-            std::make_unique<SaveWatch>(std::make_unique<engine::FileSettingsBackend>(turn.place));
-    }
+    historyToCheck = TurnStores::open(turn, options.practice, config);
     childDir = turn.place;
     family->prepare(turn, config);
 }

@@ -11,7 +11,6 @@
 #include "engine/core/ScrollDispatcher.h"
 #include "engine/core/TouchDispatcher.h"
 #include "engine/core/View.h"
-#include "engine/services/FileSettingsBackend.h"
 #include "host/AssetFolder.h"
 #include "host/ChildCommands.h"
 #include "host/FolderFamily.h"
@@ -19,6 +18,7 @@
 #include "host/OutputFile.h"
 #include "host/SaveWatch.h"
 #include "host/SqliteHistory.h"
+#include "host/TurnStores.h"
 
 namespace {
 constexpr int TOUCH_ID = 1;
@@ -89,22 +89,7 @@ bool HeadlessHost::start(std::string& error) {
 bool HeadlessHost::startTurn(const FamilyPlay::Turn& turn, std::string& error) {
     StartupConfig config;
     config.assetsRoot = assetsRoot;
-    // At the picker nobody's progress is open: the game keeps its values in memory.
-    historyToCheck = nullptr;
-    if (!turn.picker) {
-        config.settings =
-            std::make_unique<SaveWatch>(std::make_unique<engine::FileSettingsBackend>(turn.place));
-        // A practice round reads the whole history at once; otherwise it is checked after launch.
-        std::unique_ptr<SqliteHistory> history =
-            options.practice ? SqliteHistory::openForGame(turn.place)
-                             : SqliteHistory::openForGameAfterLaunch(turn.place);
-        if (options.practice) {
-            config.practiceFrom =
-                history != nullptr ? history->answers() : std::vector<PracticeAnswer>{};
-        }
-        historyToCheck = history.get();
-        config.history = std::move(history);
-    }
+    historyToCheck = TurnStores::open(turn, options.practice, config);
     childDir = turn.place;
     family->prepare(turn, config);
     config.languageCode = options.language;
