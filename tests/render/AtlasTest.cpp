@@ -165,11 +165,18 @@ TEST_F(AtlasTest, ManySmallTexturesShareOneDrawCallAndEachShowsItsOwnPixels) {
         EXPECT_TRUE(
             near(at(i % 6 * 50 + 20, i / 6 * 45 + 20), {colors[i].r, colors[i].g, colors[i].b}));
     }
-    // A second frame draws the same: the textures are not uploaded again.
-    const unsigned page = renderer().glTextureOf(*made[0]);
+    // A second frame draws the same: the textures are not uploaded again (their placements stay;
+    // the page's texture may have been made whole meanwhile).
+    const unsigned placement = made[59]->rendererHandle;
     draw(list);
     EXPECT_EQ(renderer().getDrawCallCount(), 1);
-    EXPECT_EQ(renderer().glTextureOf(*made[59]), page);
+    EXPECT_EQ(made[59]->rendererHandle, placement);
+    EXPECT_EQ(renderer().glTextureOf(*made[59]), renderer().glTextureOf(*made[0]));
+    for (int i = 0; i < 60; i += 7) {
+        EXPECT_TRUE(
+            near(at(i % 6 * 50 + 20, i / 6 * 45 + 20), {colors[i].r, colors[i].g, colors[i].b}))
+            << i;
+    }
 }
 
 // Each image is drawn magnified 20 times over blue, packed between opaque red neighbours. The
@@ -267,6 +274,53 @@ TEST_F(AtlasTest, FullPageOpensAnother) {
     for (int i = 0; i < 9; ++i) {
         EXPECT_TRUE(near(at(i * 30 + 15, 15), {20 * i, 100, 200})) << i;
     }
+}
+
+// The first page's texture holds its lowest rows only in the frame it opens in and grows as
+// images land higher, here after quads of the page were already collected (a solid quad on its
+// white block among them); frames that keep changing make it whole some frames on. Everything
+// drawn from it still shows.
+TEST_F(AtlasTest, PageGrowsInTheFirstFrameAndIsMadeWholeSomeFramesOn) {
+    const Color4B low{200, 40, 40, 255};
+    Texture* first = make(64, 64, low);
+    ASSERT_NE(first, nullptr);
+    DrawList list;
+    list.add(quadAt({0, 0, 40, 40}, first));
+    list.add(solidAt({0, 440, 40, 40}, {40, 40, 200, 255}));
+    // Two of these side by side a row: the third row ends past 512 rows of the page.
+    std::vector<Color4B> colors;
+    for (int i = 0; i < 6; ++i) {
+        colors.push_back(
+            {static_cast<std::uint8_t>(30 * i), 160, static_cast<std::uint8_t>(240 - 20 * i), 255});
+        Texture* texture = make(1000, 200, colors.back());
+        ASSERT_NE(texture, nullptr);
+        list.add(quadAt({static_cast<float>(i) * 40, 200, 40, 40}, texture));
+    }
+    const auto showsAll = [&] {
+        EXPECT_EQ(renderer().getAtlasPageCount(), 1);
+        EXPECT_EQ(renderer().getDrawCallCount(), 1);
+        EXPECT_EQ(renderer().glTextureOf(*first), renderer().glTextureOf(*made.back()));
+        EXPECT_TRUE(near(at(20, 20), {low.r, low.g, low.b}));
+        EXPECT_TRUE(near(at(20, 460), {40, 40, 200}));
+        for (int i = 0; i < 6; ++i) {
+            EXPECT_TRUE(near(at(i * 40 + 20, 220), {colors[i].r, colors[i].g, colors[i].b})) << i;
+        }
+    };
+    draw(list);
+    showsAll();
+    const unsigned grown = renderer().glTextureOf(*first);
+    for (int frame = 0; frame < GLRenderer::LATEST_FRAMES_NOT_WHOLE; ++frame) {
+        draw(list);
+    }
+    EXPECT_EQ(renderer().glTextureOf(*first), grown);
+    draw(list);
+    showsAll();
+    const unsigned whole = renderer().glTextureOf(*first);
+    EXPECT_NE(whole, grown);
+    // Whole now: it stays.
+    draw(list);
+    showsAll();
+    EXPECT_EQ(renderer().glTextureOf(*first), whole);
 }
 
 TEST_F(AtlasTest, QuadsOutOfSightAddNoDrawCallAndNoUpload) {
