@@ -25,6 +25,7 @@ public:
     int width = 0;
     int height = 0;
     std::vector<std::uint8_t> rgba;
+    // Also true of an image decoded from a file without alpha, whose colours stay as they are.
     bool premultiplied = false;
 };
 
