@@ -294,6 +294,8 @@ void DesktopHost::frame() {
         ++framesShown;
         if (!firstFrameShown) {
             noteFirstFrame();
+            // In the wait for the second frame, not in some later frame of the title's animation.
+            renderer.makePagesWhole();
         }
     }
     waitForNextFrame();

@@ -6,8 +6,10 @@
 #include <cmath>
 #include <cstddef>
 #include <cstring>
+#include <memory>
 
 #include "engine/base/Log.h"
+#include "engine/base/WorkerPool.h"
 #include "engine/core/SceneManager.h"
 #include "engine/core/View.h"
 #include "engine/services/Texture.h"
@@ -110,10 +112,6 @@ GLuint linkProgram(std::string& error) {
     return program;
 }
 
-std::uint8_t premultiply(std::uint8_t channel, std::uint8_t alpha) {
-    return static_cast<std::uint8_t>((channel * alpha + 127) / 255);
-}
-
 GLuint makeTexture(int width, int height, const std::uint8_t* rgba) {
     GLuint handle = 0;
     glGenTextures(1, &handle);
@@ -126,19 +124,6 @@ GLuint makeTexture(int width, int height, const std::uint8_t* rgba) {
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
     return handle;
-}
-
-// Premultiplied texels filter without dark fringes where opaque meets transparent. In place:
-// the pixels are the upload's own copy.
-void premultiplyInPlace(std::vector<std::uint8_t>& rgba) {
-    for (std::size_t i = 0; i < rgba.size(); i += 4) {
-        const std::uint8_t alpha = rgba[i + 3];
-        if (alpha != 255) {
-            rgba[i] = premultiply(rgba[i], alpha);
-            rgba[i + 1] = premultiply(rgba[i + 1], alpha);
-            rgba[i + 2] = premultiply(rgba[i + 2], alpha);
-        }
-    }
 }
 
 // The image ringed by `padding` pixels that repeat its edge pixels: in an atlas page, linear
@@ -161,34 +146,43 @@ std::vector<std::uint8_t> withRepeatedEdges(const std::vector<std::uint8_t>& rgb
     return out;
 }
 
-// A side x side texture left bound, cleared to transparent unless GL gives new textures cleared
-// already. Cleared in strips, so that no page-sized buffer is needed (a browser's heap would have
-// to grow for it).
-GLuint makeClearedTexture(int side, bool freshTexturesCleared) {
-    GLuint texture = makeTexture(side, side, nullptr);
-    if (freshTexturesCleared) {
-        return texture;
-    }
+// Clears rows [from, to) of the bound texture to transparent, in strips, so that no texel is
+// undefined and no page-sized buffer is needed (a browser's heap would have to grow for it).
+void clearRows(int width, int from, int to) {
     constexpr int STRIP_ROWS = 64;
-    const std::vector<std::uint8_t> clear(static_cast<std::size_t>(side) * STRIP_ROWS * 4, 0);
-    for (int row = 0; row < side; row += STRIP_ROWS) {
-        glTexSubImage2D(GL_TEXTURE_2D, 0, 0, row, side, std::min(STRIP_ROWS, side - row), GL_RGBA,
+    const std::vector<std::uint8_t> clear(static_cast<std::size_t>(width) * STRIP_ROWS * 4, 0);
+    for (int row = from; row < to; row += STRIP_ROWS) {
+        glTexSubImage2D(GL_TEXTURE_2D, 0, 0, row, width, std::min(STRIP_ROWS, to - row), GL_RGBA,
                         GL_UNSIGNED_BYTE, clear.data());
     }
-    return texture;
 }
 
-// The same, or 0 when GL has no room for it.
-GLuint makeEmptyPage(int side, bool freshTexturesCleared) {
+// A width x rows texture, cleared from row clearFrom up (unless GL gives new textures cleared
+// already), left bound; 0 when GL has no room for it.
+GLuint makeEmptyPage(int width, int rows, bool freshTexturesCleared, int clearFrom = 0) {
     while (glGetError() != GL_NO_ERROR) {
         // Earlier errors are not this page's.
     }
-    GLuint texture = makeClearedTexture(side, freshTexturesCleared);
+    GLuint texture = makeTexture(width, rows, nullptr);
+    if (!freshTexturesCleared) {
+        clearRows(width, clearFrom, rows);
+    }
     if (glGetError() != GL_NO_ERROR) {
         glDeleteTextures(1, &texture);
         return 0;
     }
     return texture;
+}
+
+// Giving a large buffer back unmaps its memory, which costs the thread doing it about as much as
+// the upload's own copy: a worker lets the uploaded pixels go (or this thread, when there is none).
+void letGo(std::vector<std::uint8_t>& pixels) {
+    constexpr std::size_t LARGE_BUFFER = 256 * 1024;
+    if (pixels.size() < LARGE_BUFFER) {
+        return;
+    }
+    auto held = std::make_shared<std::vector<std::uint8_t>>(std::move(pixels));
+    WorkerPool::getInstance().submit([held]() mutable { held.reset(); });
 }
 
 bool outsideOf(const DrawQuad& quad, const Rect& visible) {
@@ -265,7 +259,6 @@ bool GLRenderer::init(std::string& error) {
     }
     TextureCache::getInstance().setOnRemove([this](Texture* texture) { releaseTexture(texture); });
     hookedIntoCache = true;
-    makeSparePage();
     return true;
 }
 
@@ -291,13 +284,14 @@ void GLRenderer::shutdown() {
     freePlacements.clear();
     packer.clear();
     pages.clear();
+    if (copyFramebuffer != 0) {
+        glDeleteFramebuffers(1, &copyFramebuffer);
+        copyFramebuffer = 0;
+    }
+    pagesGrow = true;
     if (whiteTexture != 0) {
         glDeleteTextures(1, &whiteTexture);
         whiteTexture = 0;
-    }
-    if (sparePage != 0) {
-        glDeleteTextures(1, &sparePage);
-        sparePage = 0;
     }
     if (vertexBuffer != 0) {
         glDeleteBuffers(1, &vertexBuffer);
@@ -357,53 +351,56 @@ unsigned GLRenderer::glTextureOf(const Texture& texture) const {
     return placements[handle - 1].texture;
 }
 
-void GLRenderer::makeSparePage() {
-    if (!atlasEnabled) {
-        return;
+// The first page (none other in use) holds only the rows in use, rounded up to a power of two,
+// until it is made whole on a later frame: the packer fills pages from the bottom, and a first
+// frame's few images then wait for a fraction of a whole page's memory. Power-of-two heights keep
+// every v coordinate an exact scaling of the whole page's. Other pages are whole from the start.
+int GLRenderer::pageRowsFor(std::size_t page, int usedRows) const {
+    bool another = false;
+    for (std::size_t other = 0; other < pages.size(); ++other) {
+        another = another || (other != page && pages[other].texture != 0);
     }
-    sparePage = makeClearedTexture(ATLAS_PAGE_SIDE, freshTexturesCleared);
-    sparePageChecked = false;
-    // Sent now, the GPU makes it while the game goes on starting.
-    glFlush();
+    if (!pagesGrow || another) {
+        return ATLAS_PAGE_SIDE;
+    }
+    int rows = FIRST_PAGE_ROWS;
+    while (rows < usedRows && rows < ATLAS_PAGE_SIDE) {
+        rows *= 2;
+    }
+    return rows;
 }
 
-// Any error since init counts against the spare page: a first page made then is made the
-// careful way.
-void GLRenderer::checkSparePage() {
-    if (sparePage == 0 || sparePageChecked) {
-        return;
-    }
-    sparePageChecked = true;
-    bool failed = false;
-    while (glGetError() != GL_NO_ERROR) {
-        failed = true;
-    }
-    if (failed) {
-        glDeleteTextures(1, &sparePage);
-        sparePage = 0;
+// A page that is not whole is made whole on a frame that shows no change, where the time it takes
+// shows nowhere, or else LATEST_FRAMES_NOT_WHOLE frames after it opened: no later screen then
+// waits for it to grow.
+void GLRenderer::makePageWhole(bool frameUnchanged) {
+    for (std::size_t page = 0; page < pages.size(); ++page) {
+        AtlasPage& atlasPage = pages[page];
+        if (atlasPage.texture == 0 || atlasPage.rows >= ATLAS_PAGE_SIDE) {
+            continue;
+        }
+        if (frameUnchanged || ++atlasPage.framesNotWhole > LATEST_FRAMES_NOT_WHOLE) {
+            growPage(page, ATLAS_PAGE_SIDE);
+        }
+        return; // one page a frame
     }
 }
 
-// The spare page bound, or 0 when there is none (left unchecked, or taken already).
-unsigned GLRenderer::takeSparePage() {
-    if (sparePage == 0 || !sparePageChecked) {
-        return 0;
+void GLRenderer::makePagesWhole() {
+    for (std::size_t page = 0; page < pages.size(); ++page) {
+        if (pages[page].texture != 0 && pages[page].rows < ATLAS_PAGE_SIDE) {
+            growPage(page, ATLAS_PAGE_SIDE);
+        }
     }
-    const GLuint texture = sparePage;
-    sparePage = 0;
-    glBindTexture(GL_TEXTURE_2D, texture);
-    return texture;
 }
 
-bool GLRenderer::makePageTexture(std::size_t page) {
-    GLuint texture = takeSparePage();
-    if (texture == 0) {
-        texture = makeEmptyPage(ATLAS_PAGE_SIDE, freshTexturesCleared);
-    }
+bool GLRenderer::makePageTexture(std::size_t page, int usedRows) {
+    const int rows = pageRowsFor(page, usedRows);
+    const GLuint texture = makeEmptyPage(ATLAS_PAGE_SIDE, rows, freshTexturesCleared);
     if (texture == 0) {
         logWarning(
             "GLRenderer: no room for another %d x %d atlas page, images get textures of their own",
-            ATLAS_PAGE_SIDE, ATLAS_PAGE_SIDE);
+            ATLAS_PAGE_SIDE, rows);
         return false;
     }
     // Solid quads sample the middle of the white block; its outer texels keep the filter from
@@ -413,13 +410,93 @@ bool GLRenderer::makePageTexture(std::size_t page) {
         static_cast<std::size_t>(white.width) * static_cast<std::size_t>(white.height) * 4, 255);
     glTexSubImage2D(GL_TEXTURE_2D, 0, white.x, white.y, white.width, white.height, GL_RGBA,
                     GL_UNSIGNED_BYTE, whitePixels.data());
-    const auto middle = [](int from, int length) {
-        return (static_cast<float>(from) + static_cast<float>(length) / 2.0f) / ATLAS_PAGE_SIDE;
-    };
     if (page >= pages.size()) {
         pages.resize(page + 1);
     }
-    pages[page] = {texture, middle(white.x, white.width), middle(white.y, white.height)};
+    pages[page].texture = texture;
+    setPageRows(page, rows);
+    return true;
+}
+
+// The page's white block and images in v for a texture of this many rows.
+void GLRenderer::setPageRows(std::size_t page, int rows) {
+    AtlasPage& atlasPage = pages[page];
+    atlasPage.rows = rows;
+    const PixelArea white = packer.getWhiteBlock(page);
+    const auto middle = [](int from, int length, int side) {
+        return (static_cast<float>(from) + static_cast<float>(length) / 2.0f) /
+               static_cast<float>(side);
+    };
+    atlasPage.whiteU = middle(white.x, white.width, ATLAS_PAGE_SIDE);
+    atlasPage.whiteV = middle(white.y, white.height, rows);
+    for (Placement& placement : placements) {
+        if (placement.owner != nullptr && placement.storage == Storage::Atlas &&
+            placement.slot.page == page) {
+            placement.texture = atlasPage.texture;
+            placeInPage(placement, rows);
+        }
+    }
+}
+
+void GLRenderer::placeInPage(Placement& placement, int rows) {
+    const PixelArea inner = placement.slot.image();
+    constexpr float SIDE = ATLAS_PAGE_SIDE;
+    placement.uOffset = static_cast<float>(inner.x) / SIDE;
+    placement.uScale = static_cast<float>(inner.width) / SIDE;
+    placement.vOffset = static_cast<float>(inner.y) / static_cast<float>(rows);
+    placement.vScale = static_cast<float>(inner.height) / static_cast<float>(rows);
+}
+
+// A taller texture for the page, the rows so far copied into it on the GL side. False (and from
+// then on every page is made whole) when GL cannot copy from a texture here.
+bool GLRenderer::growPage(std::size_t page, int usedRows) {
+    if (!pagesGrow) {
+        return false; // said once; the image gets a texture of its own
+    }
+    AtlasPage& atlasPage = pages[page];
+    const int oldRows = atlasPage.rows, rows = pageRowsFor(page, usedRows);
+    if (copyFramebuffer == 0) {
+        glGenFramebuffers(1, &copyFramebuffer);
+    }
+    GLint boundFramebuffer = 0;
+    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &boundFramebuffer);
+    glBindFramebuffer(GL_FRAMEBUFFER, copyFramebuffer);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, atlasPage.texture,
+                           0);
+    GLuint texture = 0;
+    if (glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE) {
+        texture = makeEmptyPage(ATLAS_PAGE_SIDE, rows, freshTexturesCleared, oldRows);
+    }
+    if (texture != 0) {
+        glCopyTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 0, 0, ATLAS_PAGE_SIDE, oldRows);
+    }
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, 0, 0);
+    glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(boundFramebuffer));
+    if (texture == 0 || glGetError() != GL_NO_ERROR) {
+        if (texture != 0) {
+            glDeleteTextures(1, &texture);
+        }
+        logWarning("GLRenderer: atlas pages cannot grow here, each is made whole");
+        pagesGrow = false;
+        return false;
+    }
+    const GLuint oldTexture = atlasPage.texture;
+    glDeleteTextures(1, &atlasPage.texture);
+    atlasPage.texture = texture;
+    setPageRows(page, rows);
+    // Batches of this frame collected before the page grew draw from the new texture too, their
+    // v scaled as the page's were (by a power of two: exactly).
+    const float scale = static_cast<float>(oldRows) / static_cast<float>(rows);
+    for (Batch& batch : batches) {
+        if (batch.texture != oldTexture) {
+            continue;
+        }
+        batch.texture = texture;
+        const std::size_t end = (batch.firstQuad + batch.quadCount) * 4;
+        for (std::size_t vertex = batch.firstQuad * 4; vertex < end; ++vertex) {
+            vertices[vertex].v *= scale;
+        }
+    }
     return true;
 }
 
@@ -435,8 +512,15 @@ std::optional<AtlasPacker::Slot> GLRenderer::placeInAtlas(int width, int height)
         return std::nullopt;
     }
     std::optional<AtlasPacker::Slot> slot = packer.place(width, height);
-    const bool pageHasTexture = slot && slot->page < pages.size() && pages[slot->page].texture != 0;
-    if (slot && !pageHasTexture && !makePageTexture(slot->page)) {
+    if (!slot) {
+        return std::nullopt;
+    }
+    const int usedRows = slot->area.y + slot->area.height;
+    const bool pageHasTexture = slot->page < pages.size() && pages[slot->page].texture != 0;
+    const bool room = pageHasTexture
+                          ? usedRows <= pages[slot->page].rows || growPage(slot->page, usedRows)
+                          : makePageTexture(slot->page, usedRows);
+    if (!room) {
         packer.release(*slot); // closes the page it opened
         return std::nullopt;
     }
@@ -459,30 +543,28 @@ const GLRenderer::Placement* GLRenderer::upload(const Texture& texture) {
         placement.storage = Storage::Solid;
         placement.texture = whiteTexture;
     } else {
-        premultiplyInPlace(image.rgba);
+        // Premultiplied texels filter without dark fringes where opaque meets transparent.
+        image.premultiplyAlpha();
         const std::vector<std::uint8_t>& texels = image.rgba;
         if (const std::optional<AtlasPacker::Slot> slot = placeInAtlas(image.width, image.height)) {
-            const unsigned pageTexture = pages[slot->page].texture;
-            const PixelArea area = slot->area, inner = slot->image();
+            const AtlasPage& page = pages[slot->page];
+            const PixelArea area = slot->area;
             const std::vector<std::uint8_t> padded =
                 withRepeatedEdges(texels, image.width, image.height, ATLAS_PADDING);
-            glBindTexture(GL_TEXTURE_2D, pageTexture);
+            glBindTexture(GL_TEXTURE_2D, page.texture);
             glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
             glTexSubImage2D(GL_TEXTURE_2D, 0, area.x, area.y, area.width, area.height, GL_RGBA,
                             GL_UNSIGNED_BYTE, padded.data());
-            constexpr float SIDE = ATLAS_PAGE_SIDE;
             placement.storage = Storage::Atlas;
-            placement.texture = pageTexture;
+            placement.texture = page.texture;
             placement.slot = *slot;
-            placement.uOffset = static_cast<float>(inner.x) / SIDE;
-            placement.vOffset = static_cast<float>(inner.y) / SIDE;
-            placement.uScale = static_cast<float>(inner.width) / SIDE;
-            placement.vScale = static_cast<float>(inner.height) / SIDE;
+            placeInPage(placement, page.rows);
         } else {
             placement.storage = Storage::Own;
             placement.texture = makeTexture(image.width, image.height, texels.data());
         }
     }
+    letGo(image.rgba);
     const std::size_t index = newPlacement();
     placements[index] = placement;
     uploaded.rendererHandle = static_cast<unsigned>(index + 1);
@@ -528,8 +610,8 @@ GLRenderer::Scissor GLRenderer::scissorFor(const Rect& clip, float scaleX, float
 void GLRenderer::appendVertices(const DrawQuad& quad, const Placement* placement,
                                 const AtlasPage* white) {
     const Color4B c = quad.color;
-    const std::uint8_t r = premultiply(c.r, c.a), g = premultiply(c.g, c.a),
-                       b = premultiply(c.b, c.a);
+    const std::uint8_t r = Image::premultiply(c.r, c.a), g = Image::premultiply(c.g, c.a),
+                       b = Image::premultiply(c.b, c.a);
     float u0 = quad.u0, u1 = quad.u1, v0 = quad.v0, v1 = quad.v1;
     if (placement != nullptr) {
         u0 = placement->uOffset + u0 * placement->uScale;
@@ -655,7 +737,7 @@ void GLRenderer::render(const DrawList& list, Size frameSize, Size designSize) {
     if (!isReady()) {
         return;
     }
-    checkSparePage();
+    makePageWhole(false);
     const auto frameWidth = static_cast<GLsizei>(std::lround(frameSize.width));
     const auto frameHeight = static_cast<GLsizei>(std::lround(frameSize.height));
     // The clear stays inside the frame: the host may have drawn around it.
@@ -705,6 +787,7 @@ bool GLRenderer::renderRunningSceneIfChanged() {
     manager.buildDrawList(sceneList);
     const Size frameSize = view->getFrameSize(), designSize = view->getDesignResolutionSize();
     if (drawsAsLastFrame(sceneList, frameSize, designSize)) {
+        makePageWhole(true);
         return false;
     }
     render(sceneList, frameSize, designSize);

@@ -25,6 +25,11 @@ class Texture;
 // pages of ATLAS_PAGE_SIDE square, each image ringed by ATLAS_PADDING pixels that repeat its edge
 // so linear filtering never reaches a neighbour; their quads' u/v are moved into the page. Each
 // page also holds a small white block, so solid quads join the batch of the page before them.
+// The first page's GL texture holds only its lower rows (a power of two from FIRST_PAGE_ROWS) in
+// the frame it is opened in, and is replaced by a higher one (the rows so far copied on the GL
+// side) when an image lands above them: a first frame need not wait for a whole page's memory.
+// It is made whole on a later frame that shows no change (or LATEST_FRAMES_NOT_WHOLE frames on);
+// pages opened while another is in use are whole from the start.
 // Larger textures, and all textures when GL cannot make a page that big, get a GL texture of
 // their own. When the texture cache drops a texture its slot is freed: a later image that fits
 // reuses it, and a page that holds no image any more is deleted whole.
@@ -38,6 +43,10 @@ public:
     static constexpr int ATLAS_PAGE_SIDE = AtlasPacker::PAGE_SIDE;
     static constexpr int ATLAS_MAX_SIDE = AtlasPacker::MAX_SIDE;
     static constexpr int ATLAS_PADDING = AtlasPacker::PADDING;
+    // The rows the first page's texture starts with.
+    static constexpr int FIRST_PAGE_ROWS = 512;
+    // Drawn frames after which a page still not whole is made whole even though the frame changes.
+    static constexpr int LATEST_FRAMES_NOT_WHOLE = 30;
 
     GLRenderer() = default;
     ~GLRenderer();
@@ -65,6 +74,9 @@ public:
     bool renderRunningSceneIfChanged();
     // The next renderRunningSceneIfChanged() draws (the window lost what it showed).
     void forgetLastFrame() { lastFrameKept = false; }
+    // Makes the atlas pages whole now rather than on a later frame: for a host with time to spare
+    // until its next frame, as just after its first frame was shown.
+    void makePagesWhole();
 
     int getDrawCallCount() const { return drawCalls; }
     // The quads of the last frame that were drawn (the rest lay out of sight).
@@ -98,6 +110,8 @@ private:
     // The GL side of an atlas page; the packer decides what goes where.
     struct AtlasPage {
         unsigned texture = 0; // 0: not in use
+        int rows = 0;         // the texture's height: the page's rows from the bottom
+        int framesNotWhole = 0;
         float whiteU = 0, whiteV = 0;
     };
     // Own: a GL texture of its own; Atlas: a slot in a page; Solid: no pixels, drawn white.
@@ -115,12 +129,12 @@ private:
     const Placement* upload(const Texture& texture);
     // A slot on a page with a GL texture for an image of this size, or nothing.
     std::optional<AtlasPacker::Slot> placeInAtlas(int width, int height);
-    bool makePageTexture(std::size_t page);
-    // The first page's texture, made and cleared at init while the GPU has nothing else to do;
-    // checked for errors at the first frame's start, so that no frame waits on the GPU for it.
-    void makeSparePage();
-    void checkSparePage();
-    unsigned takeSparePage();
+    int pageRowsFor(std::size_t page, int usedRows) const;
+    bool makePageTexture(std::size_t page, int usedRows);
+    bool growPage(std::size_t page, int usedRows);
+    void makePageWhole(bool frameUnchanged);
+    void setPageRows(std::size_t page, int rows);
+    static void placeInPage(Placement& placement, int rows);
     void deletePageTexture(std::size_t page);
     const AtlasPage* pageOfTexture(unsigned texture) const;
     const AtlasPage* firstPageInUse() const;
@@ -137,8 +151,6 @@ private:
     unsigned vertexBuffer = 0;
     unsigned indexBuffer = 0;
     unsigned whiteTexture = 0;
-    unsigned sparePage = 0;
-    bool sparePageChecked = false;
     int positionLocation = -1;
     int texCoordLocation = -1;
     int colorLocation = -1;
@@ -148,6 +160,9 @@ private:
     int drawnQuads = 0;
     bool atlasEnabled = false;
     bool freshTexturesCleared = false;
+    // Page textures start low and grow; false where GL cannot copy from a texture.
+    bool pagesGrow = true;
+    unsigned copyFramebuffer = 0;
     bool hookedIntoCache = false;
     std::vector<Placement> placements;
     std::vector<std::size_t> freePlacements;

@@ -233,4 +233,19 @@ bool Image::decodePng(const std::string& bytes, Image& out) {
     return true;
 }
 
+void Image::premultiplyAlpha() {
+    if (premultiplied) {
+        return;
+    }
+    for (std::size_t i = 0; i + 3 < rgba.size(); i += 4) {
+        const std::uint8_t alpha = rgba[i + 3];
+        if (alpha != 255) {
+            rgba[i] = premultiply(rgba[i], alpha);
+            rgba[i + 1] = premultiply(rgba[i + 1], alpha);
+            rgba[i + 2] = premultiply(rgba[i + 2], alpha);
+        }
+    }
+    premultiplied = true;
+}
+
 } // namespace engine

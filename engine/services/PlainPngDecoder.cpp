@@ -307,6 +307,7 @@ bool PlainPngDecoder::decode(const std::string& bytes, Image& out) {
     out.width = static_cast<int>(png.width);
     out.height = static_cast<int>(png.height);
     out.rgba = std::move(pixels);
+    out.premultiplied = png.channels == 3; // opaque: multiplying by alpha changes nothing
     return true;
 }
 

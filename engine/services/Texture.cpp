@@ -21,6 +21,7 @@ bool Texture::init(std::string textureName, std::string path, Image decoded) {
     image = std::move(decoded);
     width = image.width;
     height = image.height;
+    pixelsWerePremultiplied = image.premultiplied;
     return true;
 }
 
@@ -31,6 +32,9 @@ const Image& Texture::getImage() const {
                                 std::istreambuf_iterator<char>());
         Image again;
         if (Image::decodePng(bytes, again) && again.width == width && again.height == height) {
+            if (pixelsWerePremultiplied) {
+                again.premultiplyAlpha();
+            }
             image = std::move(again);
         } else {
             logWarning("Texture: image \"%s\" can no longer be read again", name.c_str());

@@ -21,8 +21,9 @@ public:
     const std::string& getName() const { return name; }
     int getPixelsWide() const { return width; }
     int getPixelsHigh() const { return height; }
-    // The pixels; decoded again from the file when they were let go (an empty image, with one
-    // log line, if the file no longer gives them).
+    // The pixels (premultiplied for images the texture cache decoded: as they are drawn); decoded
+    // again from the file when they were let go (an empty image, with one log line, if the file
+    // no longer gives them).
     const Image& getImage() const;
     // Lets the pixels go once a renderer holds them, when the file can give them again.
     void releasePixels();
@@ -38,6 +39,8 @@ private:
     std::string sourcePath;
     int width = 0;
     int height = 0;
+    // Pixels read again from the file come back as they were given.
+    bool pixelsWerePremultiplied = false;
     mutable Image image;
 };
 

@@ -85,6 +85,7 @@ Texture* TextureCache::addImage(const std::string& name) {
             logWarning("TextureCache: image \"%s\" is not a readable PNG", name.c_str());
             return nullptr;
         }
+        image.premultiplyAlpha(); // as a decode ahead gives it
     }
     Texture* texture = Texture::create(name, path, std::move(image));
     if (texture == nullptr) {

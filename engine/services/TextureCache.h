@@ -22,7 +22,7 @@ public:
     ~TextureCache();
 
     // The texture of an image name, or null with one log line naming the file. An image that
-    // is being decoded ahead is taken from there.
+    // is being decoded ahead is taken from there. Either way its pixels are premultiplied.
     Texture* addImage(const std::string& name);
     // Starts decoding these images ahead, so that addImage finds them ready. Names already
     // cached, already coming or not found are skipped; nothing is logged (addImage says what went

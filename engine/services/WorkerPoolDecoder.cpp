@@ -41,6 +41,8 @@ WorkerPoolDecoder::Decoded WorkerPoolDecoder::readAndDecode(const std::string& p
     Decoded decoded;
     std::string bytes;
     decoded.ok = FileBytes::read(path, bytes) && Image::decodePng(bytes, decoded.image);
+    // As it will be drawn: the frame that uploads it need not.
+    decoded.image.premultiplyAlpha();
     return decoded;
 }
 

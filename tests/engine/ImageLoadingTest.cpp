@@ -122,6 +122,30 @@ TEST_F(ImageLoadingTest, APrefetchedImageIsTheSameTextureWithNoDecodeOnDemand) {
     EXPECT_TRUE(lines.empty());
 }
 
+// A texture holds its pixels as they are drawn (colours times alpha), whichever way they were
+// decoded: ahead on a worker, on demand, or read again after they were let go.
+TEST_F(ImageLoadingTest, TexturePixelsArePremultipliedHoweverTheyWereDecoded) {
+    const std::vector<std::uint8_t> drawn{100, 50, 25, 128, 0,  0, 0, 0,
+                                          10,  20, 30, 255, 64, 0, 0, 64};
+    TextureCache& cache = TextureCache::getInstance();
+    const std::size_t onDemand = cache.getDecodedOnDemandCount();
+    cache.prefetch({"translucent.png"});
+    Texture* ahead = cache.addImage("translucent.png");
+    ASSERT_NE(ahead, nullptr);
+    EXPECT_EQ(cache.getDecodedOnDemandCount(), onDemand) << "decoded ahead";
+    EXPECT_EQ(ahead->getImage().rgba, drawn);
+
+    cache.removeAllTextures();
+    Texture* later = cache.addImage("translucent.png");
+    ASSERT_NE(later, nullptr);
+    EXPECT_EQ(cache.getDecodedOnDemandCount(), onDemand + 1) << "decoded on demand";
+    EXPECT_EQ(later->getImage().rgba, drawn);
+    later->releasePixels();
+    EXPECT_EQ(later->getImage().rgba, drawn);
+    EXPECT_TRUE(later->getImage().premultiplied);
+    EXPECT_TRUE(lines.empty());
+}
+
 // Records which files it was asked to start, and decodes nothing.
 class RecordingDecoder : public AheadDecoder {
 public:

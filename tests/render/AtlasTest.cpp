@@ -165,11 +165,18 @@ TEST_F(AtlasTest, ManySmallTexturesShareOneDrawCallAndEachShowsItsOwnPixels) {
         EXPECT_TRUE(
             near(at(i % 6 * 50 + 20, i / 6 * 45 + 20), {colors[i].r, colors[i].g, colors[i].b}));
     }
-    // A second frame draws the same: the textures are not uploaded again.
-    const unsigned page = renderer().glTextureOf(*made[0]);
+    // A second frame draws the same: the textures are not uploaded again (their placements stay;
+    // the page's texture may have been made whole meanwhile).
+    const unsigned placement = made[59]->rendererHandle;
     draw(list);
     EXPECT_EQ(renderer().getDrawCallCount(), 1);
-    EXPECT_EQ(renderer().glTextureOf(*made[59]), page);
+    EXPECT_EQ(made[59]->rendererHandle, placement);
+    EXPECT_EQ(renderer().glTextureOf(*made[59]), renderer().glTextureOf(*made[0]));
+    for (int i = 0; i < 60; i += 7) {
+        EXPECT_TRUE(
+            near(at(i % 6 * 50 + 20, i / 6 * 45 + 20), {colors[i].r, colors[i].g, colors[i].b}))
+            << i;
+    }
 }
 
 // Each image is drawn magnified 20 times over blue, packed between opaque red neighbours. The
@@ -269,71 +276,51 @@ TEST_F(AtlasTest, FullPageOpensAnother) {
     }
 }
 
-// A page opened in the middle of a frame drawn inside a host's larger drawable (the first page is
-// made ahead; the second is opened here): the page's texels are transparent where no image lies,
-// and the host's framebuffer, its picture around the frame and the frame's own draws are as if no
-// page had been made.
-TEST_F(AtlasTest, PageOpenedMidFrameIsTransparentAndLeavesTheHostsFramebuffer) {
-    DrawList filling; // eight of these fill a page
-    for (int i = 0; i < 8; ++i) {
-        Texture* texture = make(1000, 500, BLUE);
+// The first page's texture holds its lowest rows only in the frame it opens in and grows as
+// images land higher, here after quads of the page were already collected (a solid quad on its
+// white block among them); frames that keep changing make it whole some frames on. Everything
+// drawn from it still shows.
+TEST_F(AtlasTest, PageGrowsInTheFirstFrameAndIsMadeWholeSomeFramesOn) {
+    const Color4B low{200, 40, 40, 255};
+    Texture* first = make(64, 64, low);
+    ASSERT_NE(first, nullptr);
+    DrawList list;
+    list.add(quadAt({0, 0, 40, 40}, first));
+    list.add(solidAt({0, 440, 40, 40}, {40, 40, 200, 255}));
+    // Two of these side by side a row: the third row ends past 512 rows of the page.
+    std::vector<Color4B> colors;
+    for (int i = 0; i < 6; ++i) {
+        colors.push_back(
+            {static_cast<std::uint8_t>(30 * i), 160, static_cast<std::uint8_t>(240 - 20 * i), 255});
+        Texture* texture = make(1000, 200, colors.back());
         ASSERT_NE(texture, nullptr);
-        filling.add(quadAt({static_cast<float>(i) * 30, 0, 30, 30}, texture));
+        list.add(quadAt({static_cast<float>(i) * 40, 200, 40, 40}, texture));
     }
-    draw(filling);
-    ASSERT_EQ(renderer().getAtlasPageCount(), 1);
-    Texture* texture = make(100, 100, GREEN); // too large for what the page has left
-    ASSERT_NE(texture, nullptr);
-    DrawList list;
-    list.add(quadAt({0, 0, 320, 480}, texture));
-    GLint hostFramebuffer = 0;
-    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &hostFramebuffer);
-    glClearColor(1, 0, 0, 1);
-    glClear(GL_COLOR_BUFFER_BIT);
-    GLRenderer& renderer = gl.getRenderer();
-    renderer.setFrameOrigin(16, 8); // a 32 x 48 frame
-    renderer.render(list, {32, 48}, DESIGN);
-    renderer.setFrameOrigin(0, 0);
-    ASSERT_EQ(renderer.getAtlasPageCount(), 2);
-    GLint boundAfter = 0;
-    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &boundAfter);
-    EXPECT_EQ(boundAfter, hostFramebuffer);
-    pixels = gl.readPixels();
-    EXPECT_TRUE(near(at(15, 30), {255, 0, 0}));
-    EXPECT_TRUE(near(at(48, 30), {255, 0, 0}));
-    EXPECT_TRUE(near(at(16, 8), {0, 255, 0}));
-    EXPECT_TRUE(near(at(47, 55), {0, 255, 0}));
-
-    // The new page's far corner, read through a framebuffer of the test's own.
-    GLuint readBack = 0;
-    glGenFramebuffers(1, &readBack);
-    glBindFramebuffer(GL_FRAMEBUFFER, readBack);
-    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D,
-                           renderer.glTextureOf(*texture), 0);
-    ASSERT_EQ(glCheckFramebufferStatus(GL_FRAMEBUFFER),
-              static_cast<GLenum>(GL_FRAMEBUFFER_COMPLETE));
-    constexpr int CORNER = 16;
-    std::vector<std::uint8_t> corner(CORNER * CORNER * 4, 0xaa);
-    glReadPixels(GLRenderer::ATLAS_PAGE_SIDE - CORNER, GLRenderer::ATLAS_PAGE_SIDE - CORNER, CORNER,
-                 CORNER, GL_RGBA, GL_UNSIGNED_BYTE, corner.data());
-    glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(hostFramebuffer));
-    glDeleteFramebuffers(1, &readBack);
-    EXPECT_EQ(corner, std::vector<std::uint8_t>(corner.size(), 0));
-}
-
-// The first page is made when the renderer starts and checked at the first frame: a GL error
-// meanwhile (whoever caused it) has the page made again, and the picture is the same.
-TEST_F(AtlasTest, AnErrorBeforeTheFirstFrameCostsTheFirstPageNotThePicture) {
-    Texture* texture = make(8, 8, GREEN);
-    ASSERT_NE(texture, nullptr);
-    glEnable(0x7fff); // GL_INVALID_ENUM
-    DrawList list;
-    list.add(quadAt({0, 0, 320, 480}, texture));
+    const auto showsAll = [&] {
+        EXPECT_EQ(renderer().getAtlasPageCount(), 1);
+        EXPECT_EQ(renderer().getDrawCallCount(), 1);
+        EXPECT_EQ(renderer().glTextureOf(*first), renderer().glTextureOf(*made.back()));
+        EXPECT_TRUE(near(at(20, 20), {low.r, low.g, low.b}));
+        EXPECT_TRUE(near(at(20, 460), {40, 40, 200}));
+        for (int i = 0; i < 6; ++i) {
+            EXPECT_TRUE(near(at(i * 40 + 20, 220), {colors[i].r, colors[i].g, colors[i].b})) << i;
+        }
+    };
     draw(list);
-    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
-    EXPECT_EQ(renderer().getAtlasPageCount(), 1);
-    EXPECT_NE(renderer().glTextureOf(*texture), 0u);
-    EXPECT_TRUE(near(at(160, 240), {0, 255, 0}));
+    showsAll();
+    const unsigned grown = renderer().glTextureOf(*first);
+    for (int frame = 0; frame < GLRenderer::LATEST_FRAMES_NOT_WHOLE; ++frame) {
+        draw(list);
+    }
+    EXPECT_EQ(renderer().glTextureOf(*first), grown);
+    draw(list);
+    showsAll();
+    const unsigned whole = renderer().glTextureOf(*first);
+    EXPECT_NE(whole, grown);
+    // Whole now: it stays.
+    draw(list);
+    showsAll();
+    EXPECT_EQ(renderer().glTextureOf(*first), whole);
 }
 
 TEST_F(AtlasTest, QuadsOutOfSightAddNoDrawCallAndNoUpload) {

@@ -403,8 +403,13 @@ TEST_F(GLRendererTest, AFrameThatWouldDrawTheSameAsTheLastIsNotDrawn) {
     };
     for (const Step& step : steps) {
         SCOPED_TRACE(step.change);
+        const unsigned page = renderer.glTextureOf(*sprite->getTexture());
         step.make();
         EXPECT_EQ(drawsOverPaint(), step.drawn);
+        // The atlas page opened for the first frame is made whole on the first that is not drawn.
+        if (std::string(step.change) == "nothing") {
+            EXPECT_NE(renderer.glTextureOf(*sprite->getTexture()), page);
+        }
     }
 }
 
