@@ -53,6 +53,25 @@ EM_BOOL onVisibilityChange(int, const EmscriptenVisibilityChangeEvent* event, vo
     return EM_FALSE;
 }
 
+// The page made the canvas's context before the game came (index.html), and the browser hands
+// the game that one: its attributes are meant to be the game's.
+void warnIfOtherAttributes(EMSCRIPTEN_WEBGL_CONTEXT_HANDLE context,
+                           const EmscriptenWebGLContextAttributes& wanted) {
+    EmscriptenWebGLContextAttributes got;
+    if (emscripten_webgl_get_context_attributes(context, &got) != EMSCRIPTEN_RESULT_SUCCESS) {
+        return;
+    }
+    const bool same = got.alpha == wanted.alpha && got.depth == wanted.depth &&
+                      got.stencil == wanted.stencil && got.antialias == wanted.antialias &&
+                      got.premultipliedAlpha == wanted.premultipliedAlpha &&
+                      got.preserveDrawingBuffer == wanted.preserveDrawingBuffer;
+    if (!same) {
+        engine::logWarning("WebHost: the canvas's WebGL context has other attributes than the "
+                           "game asks for (alpha %d, depth %d, stencil %d, antialias %d)",
+                           got.alpha, got.depth, got.stencil, got.antialias);
+    }
+}
+
 std::string browserLanguage() {
     char* language = rekenPageLanguage();
     std::string code = language != nullptr ? language : "en";
@@ -114,8 +133,14 @@ void WebHost::useFrameSize(engine::Size wanted) {
         return;
     }
     frameSize = wanted;
-    emscripten_set_canvas_element_size(CANVAS, static_cast<int>(wanted.width),
-                                       static_cast<int>(wanted.height));
+    // Setting a canvas's size, even to the one it has, makes the browser set up its drawing
+    // buffer again; the page gives the canvas its starting size itself.
+    int width = 0, height = 0;
+    emscripten_get_canvas_element_size(CANVAS, &width, &height);
+    if (width != static_cast<int>(wanted.width) || height != static_cast<int>(wanted.height)) {
+        emscripten_set_canvas_element_size(CANVAS, static_cast<int>(wanted.width),
+                                           static_cast<int>(wanted.height));
+    }
     if (engine::View* view = engine::SceneManager::getInstance().getView()) {
         view->setFrameSize(wanted);
     }
@@ -127,20 +152,26 @@ bool WebHost::createContext(const engine::GLContextAttrs& wanted, std::string& e
     emscripten_webgl_init_context_attributes(&attributes);
     attributes.majorVersion = 1;
     attributes.minorVersion = 0;
+    // index.html asks for the same when it makes the context.
     attributes.alpha = EM_FALSE;
     attributes.depth = wanted.depthBits > 0;
     attributes.stencil = wanted.stencilBits > 0;
     attributes.antialias = EM_FALSE;
     attributes.premultipliedAlpha = EM_TRUE;
     attributes.preserveDrawingBuffer = EM_FALSE;
+    // The renderer draws with WebGL 1 alone; asking the browser for every extension takes
+    // tens of milliseconds of the first frame.
+    attributes.enableExtensionsByDefault = EM_FALSE;
     const EMSCRIPTEN_WEBGL_CONTEXT_HANDLE context =
         emscripten_webgl_create_context(CANVAS, &attributes);
     if (context <= 0) {
         error = "This browser cannot show the game: WebGL is not available or switched off.";
         return false;
     }
+    warnIfOtherAttributes(context, attributes);
     emscripten_webgl_make_context_current(context);
     std::string failure;
+    renderer.setFreshTexturesCleared(true); // WebGL's rule
     if (!renderer.init(failure)) {
         error = "The game cannot draw in this browser: " + failure;
         return false;

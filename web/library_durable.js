@@ -5,7 +5,8 @@
 // the records are read before main() runs (a run dependency) and kept in `records`.
 
 mergeInto(LibraryManager.library, {
-  $RekenDurable__postset: 'addOnPreRun(function() { RekenDurable.preload(); });',
+  // Started as game.js runs, the read goes on while the code compiles and the assets come in.
+  $RekenDurable__postset: 'RekenDurable.preload();',
   $RekenDurable: {
     databaseName: 'rekeneiland',
     storeName: 'settings',

@@ -157,14 +157,16 @@ void clearRows(int width, int from, int to) {
     }
 }
 
-// A width x rows texture, cleared from row clearFrom up, left bound; 0 when GL has no room for
-// it.
-GLuint makeEmptyPage(int width, int rows, int clearFrom = 0) {
+// A width x rows texture, cleared from row clearFrom up (unless GL gives new textures cleared
+// already), left bound; 0 when GL has no room for it.
+GLuint makeEmptyPage(int width, int rows, bool freshTexturesCleared, int clearFrom = 0) {
     while (glGetError() != GL_NO_ERROR) {
         // Earlier errors are not this page's.
     }
     GLuint texture = makeTexture(width, rows, nullptr);
-    clearRows(width, clearFrom, rows);
+    if (!freshTexturesCleared) {
+        clearRows(width, clearFrom, rows);
+    }
     if (glGetError() != GL_NO_ERROR) {
         glDeleteTextures(1, &texture);
         return 0;
@@ -394,7 +396,7 @@ void GLRenderer::makePagesWhole() {
 
 bool GLRenderer::makePageTexture(std::size_t page, int usedRows) {
     const int rows = pageRowsFor(page, usedRows);
-    const GLuint texture = makeEmptyPage(ATLAS_PAGE_SIDE, rows);
+    const GLuint texture = makeEmptyPage(ATLAS_PAGE_SIDE, rows, freshTexturesCleared);
     if (texture == 0) {
         logWarning(
             "GLRenderer: no room for another %d x %d atlas page, images get textures of their own",
@@ -463,7 +465,7 @@ bool GLRenderer::growPage(std::size_t page, int usedRows) {
                            0);
     GLuint texture = 0;
     if (glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE) {
-        texture = makeEmptyPage(ATLAS_PAGE_SIDE, rows, oldRows);
+        texture = makeEmptyPage(ATLAS_PAGE_SIDE, rows, freshTexturesCleared, oldRows);
     }
     if (texture != 0) {
         glCopyTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 0, 0, ATLAS_PAGE_SIDE, oldRows);

@@ -53,6 +53,9 @@ public:
     GLRenderer(const GLRenderer&) = delete;
     GLRenderer& operator=(const GLRenderer&) = delete;
 
+    // The host's GL gives every new texture cleared to zero (WebGL's does), so atlas pages are
+    // not cleared again. Before init(); default false.
+    void setFreshTexturesCleared(bool cleared) { freshTexturesCleared = cleared; }
     // Compiles the shaders and makes the buffers; false with a message when GL refuses.
     bool init(std::string& error);
     // Frees every GL object the renderer made; the context must still be current.
@@ -156,6 +159,7 @@ private:
     int drawCalls = 0;
     int drawnQuads = 0;
     bool atlasEnabled = false;
+    bool freshTexturesCleared = false;
     // Page textures start low and grow; false where GL cannot copy from a texture.
     bool pagesGrow = true;
     unsigned copyFramebuffer = 0;

@@ -222,6 +222,34 @@ test('the page downloads the one density the game picks for the canvas', {timeou
   }
 });
 
+// A start after the first, served by the worker: the game loads at once, its package read once
+// (the page's preload is what the package's loader gets) and drawn into the context the page
+// made with the game's attributes.
+test('a start after the first reads the package once and draws into the page\'s context', {timeout: 60000}, async () => {
+  const server = await servePlainStatic(path.dirname(BUNDLE));
+  const browser = await chromium.launch({executablePath: findChromium(), args: QUIET_FLAGS});
+  try {
+    const context = await browser.newContext(PHONE);
+    const page = await context.newPage();
+    const errors = collectErrors(page);
+    const warnings = [];
+    page.on('console', (message) => message.type() === 'warning' && warnings.push(message.text()));
+    await openGame(page, server.url + SUB_PATH);
+    await openGame(page, server.url + SUB_PATH);
+    const start = await page.evaluate(() => ({
+      controlled: navigator.serviceWorker.controller !== null,
+      packageReads: performance.getEntriesByType('resource').filter((entry) => /\/hd\.data$/.test(entry.name)).length,
+      visible: getComputedStyle(document.getElementById('canvas')).visibility,
+    }));
+    assert.deepEqual(start, {controlled: true, packageReads: 1, visible: 'visible'});
+    assert.deepEqual(warnings.filter((text) => /WebHost|preload/.test(text)), []);
+    assert.deepEqual(errors, [], 'no errors on the page');
+  } finally {
+    await browser.close();
+    await server.close();
+  }
+});
+
 // The canvas may change between the page's choice of the package and the game's start (a phone
 // turned while loading): the game still picks the folder that was downloaded, then follows the
 // canvas.
