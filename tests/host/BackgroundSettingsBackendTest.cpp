@@ -107,8 +107,10 @@ TEST_F(BackgroundSettingsBackendTest, AFailureAndItsLineReachTheCallersThreadAtT
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_EQ(lines[0].first, std::this_thread::get_id());
     EXPECT_EQ(lines[0].second, "Settings: save failed, disk full");
-    EXPECT_FALSE(backend.save({{"score", 2}}));
+    EXPECT_FALSE(backend.save({{"score", 2}})); // and fails in turn
+    backend.waitForSaves();
     setFailing(false);
+    EXPECT_FALSE(backend.save({{"score", 3}})) << "the last write written failed";
     backend.waitForSaves();
     EXPECT_TRUE(backend.save({{"score", 3}}));
     EXPECT_EQ(backend.load(), (Values{{"score", 3}})) << "a load reads after the saves";
