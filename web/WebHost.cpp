@@ -257,6 +257,12 @@ void WebHost::changeChildIfAsked() {
 
 void WebHost::frame() {
     const double started = emscripten_get_now();
+    if (firstFrameShown && !pagesMadeWhole) {
+        // The first frame went to the screen as its callback returned: now, before the second,
+        // rather than in some later frame of the title's animation.
+        renderer.makePagesWhole();
+        pagesMadeWhole = true;
+    }
     followCanvasSize();
     const double elapsed = lastFrameMs < 0 ? TICK_MS : started - lastFrameMs;
     lastFrameMs = started;

@@ -76,6 +76,7 @@ private:
     double carryMs = 0;
     bool hidden = false;
     bool firstFrameShown = false;
+    bool pagesMadeWhole = false;
     bool resized = false;
     bool held = false;
     int stepsAsked = 0;
