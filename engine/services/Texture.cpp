@@ -1,8 +1,6 @@
 #include "engine/services/Texture.h"
 
-#include <fstream>
-#include <iterator>
-
+#include "engine/base/FileBytes.h"
 #include "engine/base/Log.h"
 
 namespace engine {
@@ -27,11 +25,10 @@ bool Texture::init(std::string textureName, std::string path, Image decoded) {
 
 const Image& Texture::getImage() const {
     if (image.rgba.empty() && !sourcePath.empty() && width > 0 && height > 0) {
-        std::ifstream in(sourcePath, std::ios::binary);
-        const std::string bytes((std::istreambuf_iterator<char>(in)),
-                                std::istreambuf_iterator<char>());
+        std::string bytes;
         Image again;
-        if (Image::decodePng(bytes, again) && again.width == width && again.height == height) {
+        if (FileBytes::read(sourcePath, bytes) && Image::decodePng(bytes, again) &&
+            again.width == width && again.height == height) {
             if (pixelsWerePremultiplied) {
                 again.premultiplyAlpha();
             }
