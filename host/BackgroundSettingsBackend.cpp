@@ -2,8 +2,9 @@
 
 #include <utility>
 
-BackgroundSettingsBackend::BackgroundSettingsBackend(std::unique_ptr<engine::SettingsBackend> kept)
-    : store(std::move(kept)) {}
+BackgroundSettingsBackend::BackgroundSettingsBackend(std::unique_ptr<engine::SettingsBackend> kept,
+                                                     Waiting waitingPolicy)
+    : store(std::move(kept)), policy(waitingPolicy) {}
 
 BackgroundSettingsBackend::~BackgroundSettingsBackend() {
     {
@@ -29,8 +30,13 @@ bool BackgroundSettingsBackend::save(const std::map<std::string, int>& values) {
     std::vector<engine::LogCapture::Line> lines;
     bool saved = true;
     {
-        std::lock_guard<std::mutex> lock(mutex);
-        waiting = values;
+        std::unique_lock<std::mutex> lock(mutex);
+        if (policy == Waiting::NewestOnly) {
+            waiting.clear();
+        } else {
+            written.wait(lock, [this] { return waiting.size() < MOST_WAITING; });
+        }
+        waiting.push_back(values);
         if (!writer.joinable()) {
             writer = std::thread([this] { write(); });
         }
@@ -50,7 +56,7 @@ void BackgroundSettingsBackend::waitForSaves() {
     std::vector<engine::LogCapture::Line> lines;
     {
         std::unique_lock<std::mutex> lock(mutex);
-        written.wait(lock, [this] { return !waiting && !writing; });
+        written.wait(lock, [this] { return waiting.empty() && !writing; });
         lines = takeLines();
     }
     engine::LogCapture::replay(lines);
@@ -60,14 +66,15 @@ void BackgroundSettingsBackend::write() {
     engine::LogCapture capture;
     std::unique_lock<std::mutex> lock(mutex);
     for (;;) {
-        handedOver.wait(lock, [this] { return waiting.has_value() || stopping; });
-        if (!waiting) {
+        handedOver.wait(lock, [this] { return !waiting.empty() || stopping; });
+        if (waiting.empty()) {
             return; // stopping, and everything is written
         }
-        const std::map<std::string, int> values = std::move(*waiting);
-        waiting.reset();
+        const std::map<std::string, int> values = std::move(waiting.front());
+        waiting.pop_front();
         writing = true;
         lock.unlock();
+        written.notify_all(); // room for one more waiting
         const bool saved = store->save(values);
         std::vector<engine::LogCapture::Line> lines = capture.take();
         lock.lock();

@@ -114,6 +114,7 @@ void GameStartup::enterBackground() {
     }
     // The app may be ended in the background: what was answered is committed first.
     PracticeHistory::getInstance().flush(true);
+    engine::SettingsStore::getInstance().waitForSaves();
     GameServices::current().flush();
 }
 

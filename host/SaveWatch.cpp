@@ -1,9 +1,12 @@
 #include "host/SaveWatch.h"
 
+#include <atomic>
+
 #include "engine/base/Log.h"
 
 namespace {
-bool latestFailed = false;
+// Written by the thread that saves, read by the host's.
+std::atomic<bool> latestFailed = false;
 } // namespace
 
 SaveWatch::SaveWatch(std::unique_ptr<engine::SettingsBackend> inner) : backend(std::move(inner)) {}

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "engine/services/FileSettingsBackend.h"
+#include "host/BackgroundSettingsBackend.h"
 #include "host/SaveWatch.h"
 #include "host/SqliteHistory.h"
 
@@ -12,8 +13,11 @@ SqliteHistory* TurnStores::open(const FamilyPlay::Turn& turn, bool practice,
     if (turn.picker) {
         return nullptr;
     }
-    config.settings =
-        std::make_unique<SaveWatch>(std::make_unique<engine::FileSettingsBackend>(turn.place));
+    // The progress is written beside the game, every save in its order; the watch sees each
+    // outcome where it happens.
+    config.settings = std::make_unique<BackgroundSettingsBackend>(
+        std::make_unique<SaveWatch>(std::make_unique<engine::FileSettingsBackend>(turn.place)),
+        BackgroundSettingsBackend::Waiting::EveryInOrder);
     std::unique_ptr<SqliteHistory> history =
         practice ? SqliteHistory::openForGame(turn.place)
                  : SqliteHistory::openForGameAfterLaunch(turn.place);

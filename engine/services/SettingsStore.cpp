@@ -45,6 +45,12 @@ bool SettingsStore::flush() {
     return store ? store->save(entries) : true;
 }
 
+void SettingsStore::waitForSaves() {
+    if (store) {
+        store->waitForSaves();
+    }
+}
+
 void SettingsStore::reset() {
     entries.clear();
     store.reset();

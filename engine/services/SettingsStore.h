@@ -36,6 +36,8 @@ public:
     bool hasKey(const std::string& key) const;
     // Hands all values to the backend; true when they reached storage (always without one).
     bool flush();
+    // Returns once every flush has reached storage, for a backend that writes beside the game.
+    void waitForSaves();
     // The backend refuses to save because the stored settings could not be read.
     bool isSavingDisabled() const { return store && store->isSavingDisabled(); }
     // Drops all values and the backend (tests).

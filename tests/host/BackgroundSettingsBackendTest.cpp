@@ -1,7 +1,9 @@
-// Saves made beside the game: handed over at once, the newest written next, failures and log
-// lines brought back to the caller's thread, nothing lost at the end.
+// Saves made beside the game: handed over at once, the newest written next (or every one in its
+// order), failures and log lines brought back to the caller's thread, nothing lost at the end.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <filesystem>
 #include <map>
@@ -96,6 +98,32 @@ TEST_F(BackgroundSettingsBackendTest, ASaveReturnsAtOnceAndOnlyTheNewestWaitingV
     EXPECT_LE(shared->written.size(), 2u) << "values overtaken while waiting are not written";
     for (const std::thread::id& writer : shared->writers) {
         EXPECT_NE(writer, std::this_thread::get_id());
+    }
+}
+
+TEST_F(BackgroundSettingsBackendTest, EveryInOrderWritesEachSaveInTurnAndHoldsFewWaiting) {
+    BackgroundSettingsBackend backend(std::make_unique<GatedStore>(shared),
+                                      BackgroundSettingsBackend::Waiting::EveryInOrder);
+    setGate(false);
+    const int held = static_cast<int>(BackgroundSettingsBackend::MOST_WAITING);
+    // One in the writer's hands at the gate, the most that may wait behind it.
+    for (int score = 1; score <= held + 1; ++score) {
+        EXPECT_TRUE(backend.save({{"score", score}}));
+    }
+    std::atomic<bool> returned = false;
+    std::thread caller([&] {
+        backend.save({{"score", held + 2}});
+        returned = true;
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_FALSE(returned) << "a save beyond the most waiting waits for room";
+    setGate(true);
+    caller.join();
+    backend.waitForSaves();
+    std::lock_guard<std::mutex> lock(shared->mutex);
+    ASSERT_EQ(shared->written.size(), static_cast<std::size_t>(held + 2));
+    for (int i = 0; i < held + 2; ++i) {
+        EXPECT_EQ(shared->written[i], (Values{{"score", i + 1}})) << "save " << i + 1;
     }
 }
 
