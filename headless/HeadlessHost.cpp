@@ -71,7 +71,11 @@ bool HeadlessHost::start(std::string& error) {
         return false;
     }
     assetsRoot = AssetFolder::find(options.assetsDir, AssetFolder::defaultCandidates(), error);
-    if (assetsRoot.empty() || !openDataDir(error)) {
+    if (assetsRoot.empty()) {
+        return false;
+    }
+    GameStartup::prepareFirstScreen(assetsRoot, options.language, frameSize());
+    if (!openDataDir(error)) {
         return false;
     }
     SaveWatch::resetCount();
@@ -93,8 +97,7 @@ bool HeadlessHost::startTurn(const FamilyPlay::Turn& turn, std::string& error) {
     childDir = turn.place;
     family->prepare(turn, config);
     config.languageCode = options.language;
-    config.frameSize = {static_cast<float>(options.frameWidth),
-                        static_cast<float>(options.frameHeight)};
+    config.frameSize = frameSize();
     if (GameStartup::start(std::move(config), error) == nullptr) {
         historyToCheck = nullptr;
         return false;
@@ -103,6 +106,10 @@ bool HeadlessHost::startTurn(const FamilyPlay::Turn& turn, std::string& error) {
         historyToCheck->startCheck(); // the launch made the first frame
     }
     return true;
+}
+
+engine::Size HeadlessHost::frameSize() const {
+    return {static_cast<float>(options.frameWidth), static_cast<float>(options.frameHeight)};
 }
 
 void HeadlessHost::changeChildIfAsked() {

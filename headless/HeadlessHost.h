@@ -58,6 +58,7 @@ private:
     engine::Vec2 designToFrame(engine::Vec2 design) const;
     bool openDataDir(std::string& error);
     bool startTurn(const FamilyPlay::Turn& turn, std::string& error);
+    engine::Size frameSize() const;
     // The change of child the picker or the sign-in button asked for, between frames.
     void changeChildIfAsked();
 

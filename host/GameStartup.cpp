@@ -102,6 +102,18 @@ engine::Application* GameStartup::start(StartupConfig config, std::string& error
     return app;
 }
 
+void GameStartup::prepareFirstScreen(const std::string& assetsRoot, const std::string& languageCode,
+                                     engine::Size frameSize) {
+    engine::Assets::getInstance().setRootFolder(assetsRoot);
+    engine::DeviceInfo::getInstance().setLanguageCode(languageCode);
+    if (engine::Application::current() == nullptr) {
+        rekenNativeEntry(nullptr); // not launched yet: start() takes it over
+    }
+    if (engine::Application* app = engine::Application::current()) {
+        app->prepareFirstScreen(frameSize);
+    }
+}
+
 void GameStartup::tearDown() {
     freeGame(false);
 }

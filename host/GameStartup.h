@@ -49,6 +49,10 @@ public:
     // The launched application, or null with a message. An application launched by an earlier
     // start is freed first; one that has not launched yet is the one launched.
     static engine::Application* start(StartupConfig config, std::string& error);
+    // Starts decoding the first screen's images ahead of a host's slower set-up (its data folder,
+    // the child's stores): start() finds them under way.
+    static void prepareFirstScreen(const std::string& assetsRoot, const std::string& languageCode,
+                                   engine::Size frameSize);
     // The app leaves the screen (sound pauses, the game saves) and comes back; every host's
     // lifecycle goes here.
     static void enterBackground();

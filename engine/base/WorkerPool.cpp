@@ -31,15 +31,19 @@ bool WorkerPool::submit(std::function<void()> job) {
     bool first = false;
     {
         std::lock_guard<std::mutex> lock(mutex);
-        jobs.push_back(std::move(job));
         first = !started;
         started = true;
     }
     if (first) {
-        startWorkers(); // the first one takes the job while the others start
-    } else {
-        wakeUp.notify_one();
+        // Idle before the first job: a new thread that starts on a long job at once often runs
+        // on its creator's core, holding the creator up until the scheduler moves one of them.
+        startWorkers();
     }
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        jobs.push_back(std::move(job));
+    }
+    wakeUp.notify_one();
     return true;
 }
 
