@@ -11,6 +11,7 @@
 #include <emmintrin.h>
 #endif
 
+#include "engine/base/FreshPages.h"
 #include "engine/services/Image.h"
 #include "engine/services/Inflate.h"
 
@@ -298,7 +299,11 @@ bool PlainPngDecoder::decode(const std::string& bytes, Image& out) {
     const std::size_t rowsSize = (std::size_t(png.width) * png.channels + 1) * png.height;
     const std::size_t pixelsSize = std::size_t(png.width) * png.height * 4;
     const std::size_t rowsAt = std::max(pixelsSize, rowsSize) - rowsSize;
-    std::vector<std::uint8_t> pixels(rowsAt + rowsSize + kReadSlack);
+    const std::size_t bufferSize = rowsAt + rowsSize + kReadSlack;
+    std::vector<std::uint8_t> pixels;
+    pixels.reserve(bufferSize);
+    FreshPages::populate(pixels.data(), bufferSize);
+    pixels.resize(bufferSize);
     std::uint8_t* rows = pixels.data() + rowsAt;
     if (!inflateRows(png, rows, rowsSize) || !unfilter(png, rows, pixels.data())) {
         return false;
