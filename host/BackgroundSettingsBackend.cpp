@@ -4,7 +4,13 @@
 
 BackgroundSettingsBackend::BackgroundSettingsBackend(std::unique_ptr<engine::SettingsBackend> kept,
                                                      Waiting waitingPolicy)
-    : store(std::move(kept)), policy(waitingPolicy) {}
+    : store(std::move(kept)), policy(waitingPolicy) {
+    // Idle until the first save: a new thread that starts on a save at once often runs on its
+    // creator's core, holding up the frame that saved.
+    if (store != nullptr) {
+        writer = std::thread([this] { write(); });
+    }
+}
 
 BackgroundSettingsBackend::~BackgroundSettingsBackend() {
     {
@@ -37,9 +43,6 @@ bool BackgroundSettingsBackend::save(const std::map<std::string, int>& values) {
             written.wait(lock, [this] { return waiting.size() < MOST_WAITING; });
         }
         waiting.push_back(values);
-        if (!writer.joinable()) {
-            writer = std::thread([this] { write(); });
-        }
         lines = takeLines();
         saved = lastSaved;
     }

@@ -55,5 +55,5 @@ private:
     bool stopping = false;
     bool lastSaved = true;
     std::vector<engine::LogCapture::Line> writerLines;
-    std::thread writer; // started with the first save
+    std::thread writer; // started with the backend
 };
