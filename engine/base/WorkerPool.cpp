@@ -34,21 +34,24 @@ bool WorkerPool::submit(std::function<void()> job) {
         first = !started;
         started = true;
     }
+    // Each worker is made idle, before any job is there for it: a new thread that starts on a
+    // long job at once often runs on its creator's core, holding the creator up until the
+    // scheduler moves one of them. The first job waits only for the first worker.
     if (first) {
-        // Idle before the first job: a new thread that starts on a long job at once often runs
-        // on its creator's core, holding the creator up until the scheduler moves one of them.
-        startWorkers();
+        startWorkers(1);
     }
     {
         std::lock_guard<std::mutex> lock(mutex);
         jobs.push_back(std::move(job));
     }
     wakeUp.notify_one();
+    if (first) {
+        startWorkers(workersForThisMachine() - 1);
+    }
     return true;
 }
 
-void WorkerPool::startWorkers() {
-    const unsigned count = workersForThisMachine();
+void WorkerPool::startWorkers(unsigned count) {
     for (unsigned i = 0; i < count; ++i) {
         workers.emplace_back([this] { work(); });
     }

@@ -33,7 +33,7 @@ public:
 private:
     WorkerPool() = default;
     ~WorkerPool() = delete;
-    void startWorkers();
+    void startWorkers(unsigned count);
     void work();
 
     std::mutex mutex;
